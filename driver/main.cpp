@@ -1,0 +1,52 @@
+// Program entry: the start-up order of the show and its end.
+#include <cstdio>
+
+#include "driver/frame_loop.h"
+#include "driver/options.h"
+#include "driver/timing.h"
+#include "platform/platform.h"
+#include "raster/raster.h"
+#include "script/script.h"
+
+namespace {
+
+ShowRecords show;
+
+constexpr int kExitBadUsage = 2;
+constexpr int kExitScriptUnreadable = 6;
+
+}  // namespace
+
+int main(int argumentCount, char** arguments) {
+    const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
+    if (commandLine.showHelp) {
+        std::fputs(usageText(), stdout);
+        return 0;
+    }
+    if (commandLine.showVersion) {
+        std::puts("smokedots " SMOKEDOTS_VERSION);
+        return 0;
+    }
+    if (!commandLine.error.empty()) {
+        std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
+        return kExitBadUsage;
+    }
+
+    platformStart(commandLine.platform);
+    if (commandLine.scriptPath == nullptr) {
+        platformReportError("no script was named");
+        std::fputs(usageText(), stderr);
+        platformSetVideoMode(kVideoModeText);
+        platformExit(kExitScriptUnreadable);
+    }
+
+    show.state.objectTimer = 0;
+    readScript(commandLine.scriptPath, show.scene);
+    platformReadKey();
+    graphicsOn(show.scene.palette);
+    allocateFrameBuffers(show.buffers);
+    frameLoop(show);
+    textMode();
+    reportResults(show.state);
+    platformExit(platformNormalExitStatus());
+}

@@ -1,0 +1,18 @@
+// The command line: options for where the show goes and how fast, and the script's path.
+#pragma once
+
+#include <string>
+
+#include "platform/platform.h"
+
+struct CommandLine {
+    PlatformOptions platform;
+    const char* scriptPath = nullptr;  // nullptr: no script was named
+    bool showHelp = false;
+    bool showVersion = false;
+    std::string error;  // not empty: the command line is wrong, and this says how
+};
+
+CommandLine parseCommandLine(int argumentCount, char** arguments);
+// The usage text that --help prints in full.
+const char* usageText();

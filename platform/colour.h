@@ -1,0 +1,18 @@
+// The colour table of the display and its expansion from the DAC's 6 bits to 8 bits.
+#pragma once
+
+#include <cstdint>
+
+// 6-bit intensity to 8 bits, rounded to nearest: 63 gives 255.
+inline constexpr std::uint8_t expandColour6To8(std::uint8_t value6) {
+    return static_cast<std::uint8_t>(((value6 & 63u) * 255u + 31u) / 63u);
+}
+
+// The colour table as the DAC holds it: 6 bits a channel.
+struct ColourTable {
+    std::uint8_t red[256] = {};
+    std::uint8_t green[256] = {};
+    std::uint8_t blue[256] = {};
+};
+
+const ColourTable& platformColourTable();

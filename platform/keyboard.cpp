@@ -1,0 +1,8 @@
+// The keyboard.
+#include "platform/platform.h"
+
+bool platformKeyWaiting() {
+    return true;
+}
+
+void platformReadKey() {}

@@ -1,0 +1,79 @@
+// The machine's services: video modes, video memory and the colour table, the console,
+// the keyboard, the tick counter, memory blocks, text files and the end of the process.
+// The show's subsystems reach the machine only through this header. The services behave
+// as the PC's did (mode switches clear the screen, the colour table keeps 6 bits, text
+// files drop carriage returns and end at Ctrl-Z); where the screen goes (a window, the
+// terminal or nowhere) is chosen once, at start-up, by platformStart.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+enum class DisplayKind { window, terminal, none };
+
+struct PlatformOptions {
+    DisplayKind display = DisplayKind::window;
+    bool displayChosen = false;    // false: the default display, which may fall back
+    int framesPerSecond = 70;      // 0: no pacing
+    std::int64_t frameLimit = -1;  // frames after which a key counts as waiting; -1: none
+    std::string screenshotPath;    // empty: no screenshot
+    std::string recordPath;        // empty: no recording
+    std::string windowTitle = "smokedots";
+};
+
+// Start and end. platformStart is called once before any other service.
+void platformStart(const PlatformOptions& options);
+// Ends the process with status, after restoring the terminal and closing the display.
+[[noreturn]] void platformExit(int status);
+// The status of a show that ended normally: 0 when a key ended it, 128 + the signal's
+// number when a signal did.
+int platformNormalExitStatus();
+
+// Video. Mode 0x13 is 320 x 200 with 256 colours; mode 0x03 is 80 x 25 text.
+inline constexpr int kVideoModeGraphics = 0x13;
+inline constexpr int kVideoModeText = 0x03;
+void platformSetVideoMode(int mode);
+// The 64,000 bytes of graphics-mode video memory, pixel (x, y) at offset 320 * y + x.
+std::uint8_t* platformVideoMemory();
+// One entry of the colour table; only the low 6 bits of each value are kept.
+void platformWriteColour(std::uint8_t index, std::uint8_t red, std::uint8_t green,
+                         std::uint8_t blue);
+// Shows video memory as it stands: one presented frame. Waits here for the show's pace.
+void platformPresentVideo();
+
+// One line on standard error, for the user: what went wrong and where. A line feed is
+// added. Standard output is never touched by it.
+void platformReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Console: formatted text on standard output (%i, %li, %s, %f). On a terminal the text is
+// shown at once; redirected, it keeps its order and no escape sequence is written.
+void platformPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Places the cursor at column and row, both counted from 1 on the 80 x 25 screen; a
+// position off that screen is ignored.
+void platformSetCursor(int column, int row);
+
+// Keyboard. A key waiting stays waiting; platformReadKey waits for one key press and
+// consumes all of its codes.
+bool platformKeyWaiting();
+void platformReadKey();
+
+// Tick counter: 18.2 ticks per second, counted from local midnight when the program
+// started, never restarting while it runs.
+std::uint32_t platformReadTicks();
+
+// Memory: a block of the given size, or nullptr when memory is short.
+void* platformAllocateBlock(std::size_t bytes);
+
+// Text files read as DOS read them: carriage returns dropped wherever they stand, a
+// Ctrl-Z byte ends the file for good.
+struct PlatformTextFile;
+inline constexpr int kLineBufferSize = 129;
+// nullptr when the file cannot be opened (missing, a directory, no permission); then
+// platformOpenError() says why, in words.
+PlatformTextFile* platformOpenTextFile(const char* path);
+const char* platformOpenError();
+// Reads up to and including the next line feed, at most 128 characters, then a zero byte.
+// Returns false, leaving the buffer unchanged, at the end of the file with nothing read,
+// or after a read error.
+bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]);
