@@ -1,6 +1,7 @@
 // The colour table of the display and its expansion from the DAC's 6 bits to 8 bits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // 6-bit intensity to 8 bits, rounded to nearest: 63 gives 255.
@@ -16,3 +17,9 @@ struct ColourTable {
 };
 
 const ColourTable& platformColourTable();
+
+// Each entry's 8-bit colour as 0xAARRGGBB with alpha 255, for 32-bit display surfaces.
+void buildArgbTable(const ColourTable& colours, std::uint32_t (&argb)[256]);
+// Converts count palette indices into 32-bit colours through the table.
+void convertIndicesToArgb(const std::uint8_t* indices, std::size_t count,
+                          const std::uint32_t (&argb)[256], std::uint32_t* out);

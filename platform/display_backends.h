@@ -11,7 +11,7 @@
 // Keys and requests that a back end collects from its own input (the window's keyboard
 // and close button); the keyboard service counts them as key presses.
 struct DisplayInput {
-    int keysPressed = 0;       // whole key presses, modifiers alone not counted
+    int keysPressed = 0;  // whole key presses, modifiers alone not counted
     bool closeRequested = false;
 };
 

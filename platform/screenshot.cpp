@@ -1,4 +1,6 @@
 // The PNG screenshot of video memory.
 #include "platform/screenshot.h"
 
-bool writeScreenshot(const char*, const std::uint8_t*, const ColourTable&) { return false; }
+bool writeScreenshot(const char*, const std::uint8_t*, const ColourTable&) {
+    return false;
+}
