@@ -530,6 +530,27 @@ TEST(MorphFrame, InterpolationTruncatesTowardZero) {
     EXPECT_NE(rowOf(-1), rowOf(-2));
 }
 
+TEST(MorphFrame, ProductOfStepAndDifferenceWrapsAt32Bits) {
+    // 65000 * 65535 passes 2^31: the product wraps to -35,192,296, the quotient by 65535
+    // truncates to -537, and -32768 - 537 taken to 16 bits is 32231.
+    Show show;
+    show.settings.objectCount = 2;
+    show.settings.morphPeriods = 65535;
+    show.state.currentObject = 1;
+    show.state.morphStep = 65000;
+    addDot(show.objects.slot[0], -32768, 0);
+    addDot(show.objects.slot[1], 32767, 0);
+    SceneSettings projecting = show.settings;
+    ShowState state;
+    const ProjectedPoint expected = projectPoint(projecting, state, 32231, 0, 0);
+    buildMorphFrame(show.settings, show.state, show.objects, show.points);
+    PointList atSource;
+    toScreen(expected, show.settings, frameWobble(show.settings), atSource);
+    EXPECT_EQ(show.points.count, atSource.count);
+    EXPECT_EQ(show.points.screenX[0], atSource.screenX[0]);
+    EXPECT_EQ(show.points.screenY[0], atSource.screenY[0]);
+}
+
 TEST(MorphFrame, ObjectsWithoutDotsBorrowTheOtherObjectsDots) {
     struct EmptyCase {
         const char* name;
