@@ -12,6 +12,11 @@ std::int64_t showTimeCs(const GifPacing& pacing, std::int64_t frame) {
     return (frame * 200 + fps) / (2 * fps);
 }
 
+int clampDelay(std::int64_t delay) {
+    return static_cast<int>(
+        std::clamp<std::int64_t>(delay, kGifShortestDelayCs, kGifLongestDelayCs));
+}
+
 }  // namespace
 
 GifPacing startGifPacing(int framesPerSecond) {
@@ -20,18 +25,28 @@ GifPacing startGifPacing(int framesPerSecond) {
     return pacing;
 }
 
-int gifPacingFramePresented(GifPacing& pacing) {
+GifPacingStep gifPacingFramePresented(GifPacing& pacing) {
+    GifPacingStep step;
     const std::int64_t frame = pacing.framesPresented++;
-    if (frame == 0) return 0;
-    const std::int64_t delay = showTimeCs(pacing, frame) - pacing.recordedCs;
-    if (delay < kGifShortestDelayCs) return 0;
-    const int written = static_cast<int>(std::min<std::int64_t>(delay, kGifLongestDelayCs));
-    pacing.recordedCs += written;
-    return written;
+    if (frame == 0) return step;  // nothing pending yet
+    const std::int64_t delay = showTimeCs(pacing, frame) - pacing.decidedCs;
+    if (delay < kGifShortestDelayCs) return step;
+    step.writeReadyDelayCs = pacing.readyDelayCs;
+    step.pendingBecomesReady = true;
+    pacing.readyDelayCs = clampDelay(delay);
+    pacing.decidedCs += pacing.readyDelayCs;
+    return step;
 }
 
-int gifPacingFinalDelayCs(const GifPacing& pacing) {
-    const std::int64_t delay = showTimeCs(pacing, pacing.framesPresented) - pacing.recordedCs;
-    return static_cast<int>(
-        std::clamp<std::int64_t>(delay, kGifShortestDelayCs, kGifLongestDelayCs));
+GifPacingEnd gifPacingEnd(const GifPacing& pacing) {
+    GifPacingEnd end;
+    const std::int64_t rest = showTimeCs(pacing, pacing.framesPresented) - pacing.decidedCs;
+    if (rest >= kGifShortestDelayCs || pacing.readyDelayCs == 0) {
+        end.readyDelayCs = pacing.readyDelayCs;
+        end.pendingDelayCs = clampDelay(rest);
+    } else {
+        // Too short to stand alone: the last frame takes the ready frame's place and time.
+        end.pendingDelayCs = clampDelay(pacing.readyDelayCs + rest);
+    }
+    return end;
 }

@@ -25,8 +25,10 @@ struct Recording {
     bool screenWritten = false;  // the header, global palette and loop block are out
     ColourTable globalColours;
     bool hasPending = false;
-    GifPixelType pending[kScreenBytes] = {};  // the frame that the next GIF frame shows
+    GifPixelType pending[kScreenBytes] = {};  // the latest presented frame
     ColourTable pendingColours;
+    GifPixelType ready[kScreenBytes] = {};  // an earlier one, its delay known, not yet written
+    ColourTable readyColours;
     GifPixelType shown[kScreenBytes] = {};  // the picture after the GIF frames written so far
 };
 
@@ -168,10 +170,14 @@ bool recorderOpen(const PlatformOptions& options) {
 
 void recorderAddFrame(const std::uint8_t* video, const ColourTable& colours) {
     if (recording.file == nullptr) return;
-    const int delayCs = gifPacingFramePresented(recording.pacing);
-    if (delayCs > 0 && recording.hasPending &&
-        !writeFrame(recording.pending, recording.pendingColours, delayCs)) {
+    const GifPacingStep step = gifPacingFramePresented(recording.pacing);
+    if (step.writeReadyDelayCs > 0 &&
+        !writeFrame(recording.ready, recording.readyColours, step.writeReadyDelayCs)) {
         return;
+    }
+    if (step.pendingBecomesReady) {
+        std::memcpy(recording.ready, recording.pending, kScreenBytes);
+        recording.readyColours = recording.pendingColours;
     }
     std::memcpy(recording.pending, video, kScreenBytes);
     recording.pendingColours = colours;
@@ -185,10 +191,12 @@ void recorderClose() {
         std::memset(recording.pending, 0, kScreenBytes);
         recording.pendingColours = platformColourTable();
     }
-    if (!writeFrame(recording.pending, recording.pendingColours,
-                    gifPacingFinalDelayCs(recording.pacing))) {
+    const GifPacingEnd end = gifPacingEnd(recording.pacing);
+    if (end.readyDelayCs > 0 &&
+        !writeFrame(recording.ready, recording.readyColours, end.readyDelayCs)) {
         return;
     }
+    if (!writeFrame(recording.pending, recording.pendingColours, end.pendingDelayCs)) return;
     GifFileType* file = recording.file;
     recording.file = nullptr;
     recording.hasPending = false;
