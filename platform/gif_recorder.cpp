@@ -2,7 +2,9 @@
 // of 320 x 200 with the colour table as its palette. A frame is written only as the
 // rectangle that changed since the frame before it. Errors end the recording with one line
 // on standard error; the show goes on.
+#include <fcntl.h>
 #include <gif_lib.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -154,12 +156,21 @@ bool writeFrame(GifPixelType* frame, const ColourTable& colours, int delayCs) {
 bool recorderOpen(const PlatformOptions& options) {
     if (recording.file != nullptr) return true;
     recording.path = options.recordPath;
-    int error = 0;
-    errno = 0;
-    recording.file = EGifOpenFileName(recording.path.c_str(), false, &error);
-    if (recording.file == nullptr) {
+    // Opened here rather than by giflib, which would make the file readable by its owner
+    // only: a recording is made to be shown, so it gets the usual permissions.
+    const int descriptor =
+        open(recording.path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
         platformReportError("cannot write the recording '%s': %s", recording.path.c_str(),
-                            errno != 0 ? std::strerror(errno) : GifErrorString(error));
+                            std::strerror(errno));
+        return false;
+    }
+    int error = 0;
+    recording.file = EGifOpenFileHandle(descriptor, &error);
+    if (recording.file == nullptr) {
+        close(descriptor);
+        platformReportError("cannot write the recording '%s': %s", recording.path.c_str(),
+                            GifErrorString(error));
         return false;
     }
     recording.pacing = startGifPacing(options.framesPerSecond);

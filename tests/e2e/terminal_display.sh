@@ -75,14 +75,23 @@ if max(columns) < beyond: sys.exit("nothing drawn at or beyond column %d" % beyo
 }
 check_columns 7 73 0 || fail "picture not centred in 80 x 25"
 
+# Polls until check_columns passes with the given arguments.
+wait_for_columns() {
+  for _ in $(seq 50); do
+    if check_columns "$@" 2>/dev/null; then return 0; fi
+    sleep 0.1
+  done
+  check_columns "$@" || true
+  return 1
+}
+
 # A larger terminal, 120 x 40: the picture is refitted to 106 x 40 cells from column 7.
 tmux -S "$socket" resize-window -t t -x 120 -y 40
-refitted=0
-for _ in $(seq 50); do
-  if check_columns 7 113 80 2>/dev/null; then refitted=1; break; fi
-  sleep 0.1
-done
-[ "$refitted" = 1 ] || { check_columns 7 113 80 || true; fail "picture not refitted to 120 x 40"; }
+wait_for_columns 7 113 80 || fail "picture not refitted to 120 x 40"
+# And back. (tmux 3.3 loses the normal screen of a pane that leaves the alternate screen
+# at another size than it entered it, so the show ends at the size it began with.)
+tmux -S "$socket" resize-window -t t -x 80 -y 25
+wait_for_columns 7 73 0 || fail "picture not refitted to 80 x 25"
 
 tmux -S "$socket" send-keys -t t Space
 wait_for "exit status" 10 || fail "the program did not end after the closing key"
