@@ -57,11 +57,17 @@ bool writeAll(const char* data, std::size_t size) {
     return true;
 }
 
+// A terminal that reports no size (some pseudo-terminals are never given one) is taken to
+// be the text screen's 80 x 25.
+constexpr int kUnknownSizeColumns = 80;
+constexpr int kUnknownSizeRows = 25;
+
 bool terminalSize(int& columns, int& rows) {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0) return false;
-    columns = size.ws_col;
-    rows = size.ws_row;
+    const bool known = size.ws_col != 0 && size.ws_row != 0;
+    columns = known ? size.ws_col : kUnknownSizeColumns;
+    rows = known ? size.ws_row : kUnknownSizeRows;
     return true;
 }
 

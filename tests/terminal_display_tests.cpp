@@ -242,7 +242,7 @@ TEST(TerminalWriter, TinyTerminalsAndResizes) {
 
 // Runs body in a child process whose standard output is the slave side of a new
 // pseudo-terminal of 80 x 25, and returns everything the child wrote to it.
-std::string runOnPseudoTerminal(void (*body)()) {
+std::string runOnPseudoTerminal(void (*body)(), int columns = 80, int rows = 25) {
     const int master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no pty";
     const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
@@ -252,8 +252,8 @@ std::string runOnPseudoTerminal(void (*body)()) {
     cfmakeraw(&raw);
     tcsetattr(slave, TCSANOW, &raw);
     winsize size{};
-    size.ws_col = 80;
-    size.ws_row = 25;
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
     ioctl(slave, TIOCSWINSZ, &size);
 
     std::fflush(stdout);
@@ -310,6 +310,20 @@ TEST(TerminalDisplay, EntersAndLeavesTheAlternateScreenOnce) {
     // The first frame draws all 80 x 25 cells, the third one cell.
     const std::string frames = out.substr(hide, leave - hide);
     EXPECT_EQ(cellsWritten(frames), 80u * 25u + 1u);
+}
+
+TEST(TerminalDisplay, ATerminalWithoutASizeIsDrawnAsEightyByTwentyFive) {
+    const std::string out = runOnPseudoTerminal(
+        [] {
+            static std::uint8_t video[kWidth * kHeight] = {};
+            if (!terminalDisplayOpen(PlatformOptions{})) _exit(3);
+            terminalDisplayPresent(video, ColourTable{});
+            terminalDisplayClose();
+        },
+        0, 0);
+    ASSERT_NE(out, "no pty");
+    EXPECT_EQ(cellsWritten(out), 80u * 25u);
+    EXPECT_EQ(countOf(out, "\x1b[?1049l"), 1u);
 }
 
 TEST(TerminalDisplay, CannotOpenWhenStandardOutputIsNoTerminal) {
