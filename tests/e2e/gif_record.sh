@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The recording of an unpaced, windowless show: 70 frames at the nominal pace of 70 frames
+# a second make one second of looping GIF whose last frame is the screenshot; a recording
+# that cannot be written is reported once and the show goes on.
+# Usage: gif_record.sh PROGRAM SOURCE_DIR
+set -euo pipefail
+program=$1
+source_dir=$2
+scene=$source_dir/tests/e2e/display_fixture.scene
+
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "python3-pil is not installed"; exit 77; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+status=0
+"$program" --display=none --fps=0 --frames=70 --record="$work/show.gif" \
+  --screenshot="$work/last.png" "$scene" </dev/null >"$work/out.txt" 2>"$work/err.txt" || status=$?
+[ "$status" = 0 ] || { cat "$work/err.txt"; fail "exit status $status"; }
+[ -s "$work/err.txt" ] && { cat "$work/err.txt"; fail "unexpected messages on standard error"; }
+grep -q $'\e' "$work/out.txt" && fail "escape sequences on redirected standard output"
+
+# At 70 frames a second a frame lasts 1/70 s, shorter than the 2 hundredths that viewers
+# honour, so frames are dropped evenly: delays of 2 and 3 hundredths, 39 GIF frames for 70
+# (the last one takes in the final hundredth), adding up to exactly 1 s.
+/usr/bin/python3 - "$work/show.gif" "$work/last.png" <<'PYTHON' || fail "the recording does not match"
+import sys
+from PIL import Image
+gif = Image.open(sys.argv[1])
+shot = Image.open(sys.argv[2])
+problems = []
+if gif.format != "GIF": problems.append("format %s" % gif.format)
+if gif.size != (320, 200): problems.append("size %s" % (gif.size,))
+if gif.info.get("loop") != 0: problems.append("loop %r" % gif.info.get("loop"))
+durations = []
+for n in range(gif.n_frames):
+    gif.seek(n)
+    durations.append(gif.info.get("duration"))
+if gif.n_frames != 39: problems.append("%d frames" % gif.n_frames)
+if min(durations) < 20: problems.append("a delay below 20 ms: %s" % durations)
+if sum(durations) != 1000: problems.append("total %d ms: %s" % (sum(durations), durations))
+last = gif.convert("RGB").tobytes()
+if last != shot.convert("RGB").tobytes(): problems.append("last frame differs from the screenshot")
+gif.seek(gif.n_frames - 1)
+if len(set(gif.convert("RGB").getdata())) < 2: problems.append("the last frame is all one colour")
+if problems:
+    print("\n".join(problems))
+    sys.exit(1)
+PYTHON
+
+# ImageMagick, when it is there, reads the same file the same way.
+if [ -x /usr/bin/identify ]; then
+  frames=$(/usr/bin/identify -format '%T,' "$work/show.gif")
+  count=$(tr -cd ',' <<<"$frames" | wc -c)
+  [ "$count" = 39 ] || fail "identify counts $count frames"
+  total=$(tr ',' '\n' <<<"$frames" | awk '{ s += $1 } END { print s }')
+  [ "$total" = 100 ] || fail "identify adds the delays to $total hundredths"
+fi
+
+# A recording that cannot be written: one line on standard error, the show goes on.
+status=0
+"$program" --display=none --fps=0 --frames=5 --record="$work/missing/show.gif" "$scene" \
+  </dev/null >"$work/out2.txt" 2>"$work/err2.txt" || status=$?
+[ "$status" = 0 ] || fail "an unwritable recording changed the exit status to $status"
+[ "$(wc -l <"$work/err2.txt")" = 1 ] || { cat "$work/err2.txt"; fail "not one error line"; }
+grep -qF "$work/missing/show.gif" "$work/err2.txt" || fail "the error does not name the file"
+grep -qF "Frames per second" "$work/out2.txt" || fail "the show did not go on"
+echo "gif recording: ok"

@@ -1,0 +1,345 @@
+// The terminal picture: fitting 4:3 into any terminal, box sampling, the changed-cell writer,
+// and the display on a real pseudo-terminal (alternate screen, hidden cursor, both restored
+// once however often it is closed).
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/display_backends.h"
+#include "platform/terminal_render.h"
+
+namespace {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+const std::string kHalfBlock = "\xe2\x96\x80";
+
+std::size_t countOf(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos;
+         at = text.find(part, at + part.size())) {
+        ++count;
+    }
+    return count;
+}
+
+// Cells drawn: each is one half block or one space (escape sequences hold neither).
+std::size_t cellsWritten(const std::string& out) {
+    return countOf(out, kHalfBlock) + countOf(out, " ");
+}
+
+struct Picture {
+    std::vector<std::uint8_t> video = std::vector<std::uint8_t>(kWidth * kHeight, 0);
+    ColourTable colours;
+    std::uint32_t argb[256] = {};
+
+    Picture() {
+        colours.red[1] = 63;                                       // 1: red
+        colours.blue[2] = 63;                                      // 2: blue
+        colours.red[3] = colours.green[3] = colours.blue[3] = 63;  // 3: white
+        buildArgbTable(colours, argb);
+    }
+};
+
+std::string render(const Picture& picture, const TerminalLayout& layout,
+                   std::vector<TerminalCell>& previous) {
+    std::vector<TerminalCell> cells;
+    renderTerminalCells(picture.video.data(), picture.argb, layout, cells);
+    std::string out;
+    writeChangedCells(cells, layout, previous, out);
+    return out;
+}
+
+TEST(TerminalLayout, KeepsFourToThreeCentredInsideTheTerminal) {
+    struct Case {
+        int columns, rows;
+    };
+    for (const Case c : {Case{80, 25}, Case{200, 50}, Case{80, 24}, Case{40, 100}, Case{132, 43},
+                         Case{320, 120}, Case{1000, 400}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        const TerminalLayout layout = fitTerminalPicture(c.columns, c.rows);
+        EXPECT_EQ(layout.columns, c.columns);
+        EXPECT_EQ(layout.rows, c.rows);
+        // Square half-block pixels: width : 2 * rows = 4 : 3, within half a cell row.
+        EXPECT_LE(std::abs(8 * layout.pictureRows - 3 * layout.pictureColumns), 4);
+        // As large as fits: one side touches the terminal's edges.
+        EXPECT_TRUE(layout.pictureColumns == c.columns || layout.pictureRows == c.rows);
+        EXPECT_LE(layout.pictureColumn + layout.pictureColumns, c.columns);
+        EXPECT_LE(layout.pictureRow + layout.pictureRows, c.rows);
+        const int rightMargin = c.columns - layout.pictureColumn - layout.pictureColumns;
+        const int bottomMargin = c.rows - layout.pictureRow - layout.pictureRows;
+        EXPECT_LE(std::abs(rightMargin - layout.pictureColumn), 1);
+        EXPECT_LE(std::abs(bottomMargin - layout.pictureRow), 1);
+    }
+    const TerminalLayout standard = fitTerminalPicture(80, 25);
+    EXPECT_EQ(standard.pictureColumns, 66);
+    EXPECT_EQ(standard.pictureRows, 25);
+    EXPECT_EQ(standard.pictureColumn, 7);
+}
+
+TEST(TerminalLayout, TinyAndHugeTerminals) {
+    struct Case {
+        int columns, rows, expectColumns, expectRows, pictureColumns, pictureRows;
+    };
+    for (const Case c : {Case{0, 0, 0, 0, 0, 0}, Case{0, 25, 0, 25, 0, 0}, Case{80, 0, 80, 0, 0, 0},
+                         Case{1, 1, 1, 1, 1, 1}, Case{2, 1, 2, 1, 2, 1}, Case{80, 1, 80, 1, 2, 1},
+                         Case{-5, -5, 0, 0, 0, 0}, Case{65535, 65535, 1024, 512, 1024, 384}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        const TerminalLayout layout = fitTerminalPicture(c.columns, c.rows);
+        EXPECT_EQ(layout.columns, c.expectColumns);
+        EXPECT_EQ(layout.rows, c.expectRows);
+        EXPECT_EQ(layout.pictureColumns, c.pictureColumns);
+        EXPECT_EQ(layout.pictureRows, c.pictureRows);
+    }
+}
+
+TEST(TerminalCells, BlackAroundThePictureAndBoxAveragedInside) {
+    Picture picture;
+    for (int y = 0; y < kHeight; ++y) {
+        for (int x = 0; x < kWidth; x += 2) picture.video[y * kWidth + x] = 3;  // white
+    }
+    // 160 columns: every cell covers one white and one black screen column.
+    const TerminalLayout layout = fitTerminalPicture(170, 60);
+    ASSERT_EQ(layout.pictureColumns, 160);
+    ASSERT_EQ(layout.pictureColumn, 5);
+    std::vector<TerminalCell> cells;
+    renderTerminalCells(picture.video.data(), picture.argb, layout, cells);
+    ASSERT_EQ(cells.size(), 170u * 60u);
+    for (int row = 0; row < layout.rows; ++row) {
+        for (int column = 0; column < layout.columns; ++column) {
+            const bool inside = column >= 5 && column < 165;
+            const TerminalCell expected =
+                inside ? TerminalCell{0x808080, 0x808080} : TerminalCell{0, 0};
+            ASSERT_EQ(cells[row * 170 + column], expected) << row << "," << column;
+        }
+    }
+}
+
+TEST(TerminalCells, TopPixelIsTheUpperHalfAndEnlargingRepeatsPixels) {
+    Picture picture;
+    for (int x = 0; x < kWidth; ++x) picture.video[x] = 1;  // screen row 0 red
+    // 1000 x 400 gives more pixel rows than the screen has: each cell row holds copies.
+    const TerminalLayout layout = fitTerminalPicture(1000, 400);
+    std::vector<TerminalCell> cells;
+    renderTerminalCells(picture.video.data(), picture.argb, layout, cells);
+    const TerminalCell& first = cells[layout.pictureRow * layout.columns + layout.pictureColumn];
+    EXPECT_EQ(first.top, 0xff0000u);
+    const int pixelRows = 2 * layout.pictureRows;
+    // Screen row 0 spans the first pixelRows / 200 pixel rows, at least one.
+    EXPECT_EQ(first.bottom, pixelRows >= 400 ? 0xff0000u : 0u);
+}
+
+TEST(TerminalWriter, FirstFrameDrawsEveryCellThenOnlyChanges) {
+    Picture picture;
+    for (int i = 0; i < kWidth * kHeight; ++i) picture.video[i] = (i / 7) % 4;
+    const TerminalLayout layout = fitTerminalPicture(80, 25);
+    std::vector<TerminalCell> previous;
+
+    const std::string first = render(picture, layout, previous);
+    EXPECT_EQ(cellsWritten(first), 80u * 25u);
+    EXPECT_NE(first.find("\x1b[38;2;"), std::string::npos);
+    EXPECT_NE(first.find("48;2;"), std::string::npos);
+    EXPECT_NE(first.find(kHalfBlock), std::string::npos);
+    EXPECT_EQ(first.rfind("\x1b[1H", 0), 0u);  // starts at the top-left cell
+
+    EXPECT_EQ(render(picture, layout, previous), "");
+
+    // One screen pixel belongs to exactly one half-block pixel: one cell is redrawn, at its
+    // place, with its colours.
+    picture.video[100 * kWidth + 160] = 3;
+    const std::string one = render(picture, layout, previous);
+    EXPECT_EQ(cellsWritten(one), 1u);
+    EXPECT_EQ(one.rfind("\x1b[", 0), 0u);
+    EXPECT_NE(one.find('H'), std::string::npos);
+    EXPECT_NE(one.find("38;2;"), std::string::npos);
+    EXPECT_EQ(render(picture, layout, previous), "");
+}
+
+TEST(TerminalWriter, SetsEachColourOnceWhenItDoesNotChange) {
+    Picture picture;
+    // 8 x 3 cells fill an 8 x 3 terminal: six pixel rows, alternately red and blue.
+    const TerminalLayout layout = fitTerminalPicture(8, 3);
+    ASSERT_EQ(layout.pictureColumns, 8);
+    ASSERT_EQ(layout.pictureRows, 3);
+    for (int y = 0; y < kHeight; ++y) {
+        int pixelRow = 0;  // the half-block pixel row whose span [p * 200 / 6, ...) holds y
+        while ((pixelRow + 1) * kHeight / 6 <= y) ++pixelRow;
+        for (int x = 0; x < kWidth; ++x) picture.video[y * kWidth + x] = pixelRow % 2 ? 2 : 1;
+    }
+    std::vector<TerminalCell> previous;
+    const std::string out = render(picture, layout, previous);
+    EXPECT_EQ(countOf(out, kHalfBlock), 24u);
+    EXPECT_EQ(countOf(out, "38;2;255;0;0"), 1u);
+    EXPECT_EQ(countOf(out, "48;2;0;0;255"), 1u);
+    EXPECT_EQ(countOf(out, "m"), 1u);
+    // Each new row starts with an absolute move; nothing is written between cells of a row.
+    EXPECT_EQ(countOf(out, "H"), 3u);
+    EXPECT_EQ(countOf(out, "C"), 0u);
+
+    // A uniform picture is drawn with spaces on the background only.
+    std::fill(picture.video.begin(), picture.video.end(), 1);
+    previous.clear();
+    const std::string solid = render(picture, layout, previous);
+    EXPECT_EQ(countOf(solid, " "), 24u);
+    EXPECT_EQ(countOf(solid, "38;2;"), 0u);
+    EXPECT_EQ(countOf(solid, "48;2;255;0;0"), 1u);
+}
+
+TEST(TerminalWriter, SkipsUnchangedCellsWithinARow) {
+    Picture picture;
+    const TerminalLayout layout = fitTerminalPicture(8, 3);
+    std::vector<TerminalCell> previous;
+    render(picture, layout, previous);
+    // The top halves of cells 1 and 5 of row 0 turn red.
+    for (int y = 0; y < kHeight / 6; ++y) {
+        for (int x = 0; x < kWidth / 8; ++x) {
+            picture.video[y * kWidth + 40 + x] = 1;
+            picture.video[y * kWidth + 200 + x] = 1;
+        }
+    }
+    const std::string out = render(picture, layout, previous);
+    EXPECT_EQ(cellsWritten(out), 2u);
+    EXPECT_EQ(out.rfind("\x1b[1;2H", 0), 0u);
+    EXPECT_NE(out.find("\x1b[3C"), std::string::npos);  // from after cell 1 to cell 5
+}
+
+TEST(TerminalWriter, TinyTerminalsAndResizes) {
+    Picture picture;
+    std::fill(picture.video.begin(), picture.video.end(), 1);
+    struct Case {
+        int columns, rows;
+        std::size_t cells;
+    };
+    for (const Case c : {Case{0, 0, 0}, Case{1, 0, 0}, Case{0, 1, 0}, Case{1, 1, 1}, Case{2, 1, 2},
+                         Case{3, 2, 6}}) {
+        SCOPED_TRACE(std::to_string(c.columns) + "x" + std::to_string(c.rows));
+        std::vector<TerminalCell> previous;
+        const std::string out = render(picture, fitTerminalPicture(c.columns, c.rows), previous);
+        EXPECT_EQ(cellsWritten(out), c.cells);
+        EXPECT_EQ(previous.size(), c.cells);
+    }
+
+    // A previous frame of another size is forgotten: everything is drawn again.
+    std::vector<TerminalCell> previous;
+    render(picture, fitTerminalPicture(80, 25), previous);
+    EXPECT_EQ(cellsWritten(render(picture, fitTerminalPicture(100, 30), previous)), 3000u);
+
+    // Cells too few for the layout: nothing is written, nothing is read past them.
+    std::vector<TerminalCell> shortCells(10);
+    std::string out;
+    writeChangedCells(shortCells, fitTerminalPicture(80, 25), previous, out);
+    EXPECT_EQ(out, "");
+}
+
+// Runs body in a child process whose standard output is the slave side of a new
+// pseudo-terminal of 80 x 25, and returns everything the child wrote to it.
+std::string runOnPseudoTerminal(void (*body)(), int columns = 80, int rows = 25) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return "no pty";
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return "no pty";
+    termios raw{};
+    tcgetattr(slave, &raw);
+    cfmakeraw(&raw);
+    tcsetattr(slave, TCSANOW, &raw);
+    winsize size{};
+    size.ws_col = static_cast<unsigned short>(columns);
+    size.ws_row = static_cast<unsigned short>(rows);
+    ioctl(slave, TIOCSWINSZ, &size);
+
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        body();
+        _exit(0);
+    }
+    close(slave);
+    std::string output;
+    char buffer[4096];
+    for (;;) {
+        pollfd readable{master, POLLIN, 0};
+        if (poll(&readable, 1, 5000) <= 0) break;
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) break;  // EIO once the child has gone
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    close(master);
+    return output;
+}
+
+TEST(TerminalDisplay, EntersAndLeavesTheAlternateScreenOnce) {
+    const std::string out = runOnPseudoTerminal([] {
+        static std::uint8_t video[kWidth * kHeight] = {};
+        ColourTable colours;
+        colours.red[1] = 63;
+        PlatformOptions options;
+        options.display = DisplayKind::terminal;
+        if (!terminalDisplayOpen(options)) _exit(3);
+        terminalDisplayPresent(video, colours);
+        terminalDisplayPresent(video, colours);  // unchanged: nothing
+        video[0] = 1;
+        terminalDisplayPresent(video, colours);  // one cell
+        terminalDisplayClose();
+        terminalDisplayClose();
+        terminalDisplayPresent(video, colours);  // closed: nothing
+    });
+    ASSERT_NE(out, "no pty");
+    const std::size_t enter = out.find("\x1b[?1049h");
+    const std::size_t hide = out.find("\x1b[?25l");
+    const std::size_t leave = out.find("\x1b[?1049l");
+    ASSERT_EQ(enter, 0u) << out.substr(0, 40);
+    ASSERT_NE(hide, std::string::npos);
+    ASSERT_NE(leave, std::string::npos);
+    EXPECT_EQ(countOf(out, "\x1b[?1049h"), 1u);
+    EXPECT_EQ(countOf(out, "\x1b[?1049l"), 1u);
+    EXPECT_EQ(countOf(out, "\x1b[?25h"), 1u);
+    EXPECT_EQ(leave + std::strlen("\x1b[?1049l"), out.size());  // nothing after the close
+    // The first frame draws all 80 x 25 cells, the third one cell.
+    const std::string frames = out.substr(hide, leave - hide);
+    EXPECT_EQ(cellsWritten(frames), 80u * 25u + 1u);
+}
+
+TEST(TerminalDisplay, ATerminalWithoutASizeIsDrawnAsEightyByTwentyFive) {
+    const std::string out = runOnPseudoTerminal(
+        [] {
+            static std::uint8_t video[kWidth * kHeight] = {};
+            if (!terminalDisplayOpen(PlatformOptions{})) _exit(3);
+            terminalDisplayPresent(video, ColourTable{});
+            terminalDisplayClose();
+        },
+        0, 0);
+    ASSERT_NE(out, "no pty");
+    EXPECT_EQ(cellsWritten(out), 80u * 25u);
+    EXPECT_EQ(countOf(out, "\x1b[?1049l"), 1u);
+}
+
+TEST(TerminalDisplay, CannotOpenWhenStandardOutputIsNoTerminal) {
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        const bool opened = terminalDisplayOpen(PlatformOptions{});
+        terminalDisplayClose();
+        _exit(opened ? 1 : 0);
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
