@@ -1,9 +1,9 @@
 // The production smoke step: the same sums, shift and fade as the reference loop, computed
 // many pixels at a time. The sum of the eight neighbours is split into rows: the
 // three-sum of the row above, the left and right pixels, and the three-sum of the row
-// below. Each row's three-sums serve the rows above and below it too, so every source
-// row is loaded three times (left, centre, right) instead of eight reads per pixel.
-// Sums reach at most 8 x 255 = 2040 and fit 16-bit lanes.
+// below. Each row's sums serve the rows above and below it too, so every source row is
+// loaded twice (from one pixel left and from one pixel right) instead of eight reads per
+// pixel. Sums reach at most 8 x 255 = 2040 and fit 16-bit lanes.
 //
 // The file is compiled once per instruction set (SSSE3, SSE4, AVX2, AVX-512) and the
 // widest one that the processor supports is chosen on the first call, so one binary runs
@@ -62,42 +62,68 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
 #if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
     for (int p = 0; p < kVisibleBytes; ++p) band[p] = smokePixel(sampled + p);
 #else
-    const hn::ScalableTag<std::int16_t> d16;
-    const hn::Rebind<std::uint8_t, decltype(d16)> d8;
-    const std::size_t lanes = hn::Lanes(d16);
-    const std::size_t vectorColumns = kScreenWidth / lanes * lanes;
-    const auto fadeFloor = hn::Set(d16, static_cast<std::int16_t>(kFadeFloor));
-    const auto fadeAmount = hn::Set(d16, static_cast<std::int16_t>(kFadeAmount));
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Repartition<std::uint8_t, decltype(d16)> d8;
+    const std::size_t columnsPerVector = hn::Lanes(d8);
+    const std::size_t vectorColumns = kScreenWidth / columnsPerVector * columnsPerVector;
+    const auto lowByte = hn::Set(d16, 0x00FF);
+    const auto highByte = hn::Set(d16, 0xFF00);
+    const auto fadeAmount = hn::Set(d8, static_cast<std::uint8_t>(kFadeAmount));
+    const auto zero = hn::Zero(d8);
 
-    // Strips of lanes columns, each walked from the top of the band to the bottom with
-    // the three-sums of the rows above and at the current row kept in registers. The
-    // loads of a row start one byte left of the strip and end one byte right of it,
-    // which is exactly what the eight reads of the strip's pixels touch.
-    for (std::size_t column = 0; column < vectorColumns; column += lanes) {
+    // A vector of bytes is worked on as 16-bit lanes, each holding an even column in its
+    // low byte and the odd column after it in its high byte; masks and shifts split them
+    // without any shuffle. Two loads of a row, starting at c - 1 and at c + 1, hold all
+    // three pixels of both: even pixel c has left, centre and right in the low and high
+    // byte of the first and the low byte of the second; odd pixel c + 1 has the high byte
+    // of the first and the low and high byte of the second.
+    struct RowSums {
+        hn::Vec<decltype(d16)> threeEven, sidesEven, threeOdd, sidesOdd;
+    };
+    const auto rowSums = [&](const std::uint8_t* row) {
+        const auto fromLeft = hn::BitCast(d16, hn::LoadU(d8, row - 1));
+        const auto fromRight = hn::BitCast(d16, hn::LoadU(d8, row + 1));
+        const auto leftEven = hn::And(fromLeft, lowByte);
+        const auto centreEven = hn::ShiftRight<8>(fromLeft);  // the odd pixel's left
+        const auto rightEven = hn::And(fromRight, lowByte);   // the odd pixel's centre
+        const auto rightOdd = hn::ShiftRight<8>(fromRight);
+        RowSums sums;
+        sums.sidesEven = hn::Add(leftEven, rightEven);
+        sums.threeEven = hn::Add(sums.sidesEven, centreEven);
+        sums.sidesOdd = hn::Add(centreEven, rightOdd);
+        sums.threeOdd = hn::Add(sums.sidesOdd, rightEven);
+        return sums;
+    };
+    // The two sums of each lane become the averages of an even and an odd pixel, packed
+    // back into bytes in place, then faded bytewise: v - 2 where that leaves more than 0,
+    // that is for v >= 3; v itself for 0, 1 and 2.
+    const auto averageAndFade = [&](hn::Vec<decltype(d16)> sumEven, hn::Vec<decltype(d16)> sumOdd) {
+        const auto packed = hn::BitCast(
+            d8, hn::Or(hn::ShiftRight<3>(sumEven), hn::And(hn::ShiftLeft<5>(sumOdd), highByte)));
+        const auto lowered = hn::SaturatedSub(packed, fadeAmount);
+        return hn::IfThenElse(hn::Eq(lowered, zero), packed, lowered);
+    };
+
+    // Strips of columns, each walked from the top of the band to the bottom with the sums
+    // of the row above and of the current row kept in registers. The loads of a row start
+    // one byte left of the strip and end one byte right of it, which is exactly what the
+    // eight reads of the strip's pixels touch.
+    for (std::size_t column = 0; column < vectorColumns; column += columnsPerVector) {
         const std::uint8_t* row = sampled - kScreenWidth + column;
-        auto left = hn::PromoteTo(d16, hn::LoadU(d8, row - 1));
-        auto right = hn::PromoteTo(d16, hn::LoadU(d8, row + 1));
-        auto threeAbove = hn::Add(hn::Add(left, right), hn::PromoteTo(d16, hn::LoadU(d8, row)));
+        RowSums above = rowSums(row);
         row += kScreenWidth;
-        left = hn::PromoteTo(d16, hn::LoadU(d8, row - 1));
-        right = hn::PromoteTo(d16, hn::LoadU(d8, row + 1));
-        auto sidesHere = hn::Add(left, right);
-        auto threeHere = hn::Add(sidesHere, hn::PromoteTo(d16, hn::LoadU(d8, row)));
+        RowSums here = rowSums(row);
         std::uint8_t* out = band + column;
+#pragma GCC unroll 2
         for (int r = 0; r < kBandRows; ++r) {
             row += kScreenWidth;
-            left = hn::PromoteTo(d16, hn::LoadU(d8, row - 1));
-            right = hn::PromoteTo(d16, hn::LoadU(d8, row + 1));
-            const auto sidesBelow = hn::Add(left, right);
-            const auto threeBelow = hn::Add(sidesBelow, hn::PromoteTo(d16, hn::LoadU(d8, row)));
-            const auto sum = hn::Add(hn::Add(threeAbove, sidesHere), threeBelow);
-            auto v = hn::ShiftRight<3>(sum);
-            v = hn::Sub(v, hn::IfThenElseZero(hn::Gt(v, fadeFloor), fadeAmount));
-            hn::StoreU(hn::DemoteTo(d8, v), d8, out);
+            const RowSums below = rowSums(row);
+            const auto sumEven = hn::Add(hn::Add(above.threeEven, here.sidesEven), below.threeEven);
+            const auto sumOdd = hn::Add(hn::Add(above.threeOdd, here.sidesOdd), below.threeOdd);
+            hn::StoreU(averageAndFade(sumEven, sumOdd), d8, out);
             out += kScreenWidth;
-            threeAbove = threeHere;
-            threeHere = threeBelow;
-            sidesHere = sidesBelow;
+            above = here;
+            here = below;
         }
     }
     // Columns left over when the vector width does not divide the row (none on x86).
