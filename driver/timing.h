@@ -11,5 +11,7 @@ inline constexpr double kTicksPerSecond = 18.2;
 void startTiming(ShowState& state, std::uint32_t nowTicks);
 // Elapsed ticks since the start, modulo 2^32.
 void stopTiming(ShowState& state, std::uint32_t nowTicks);
+// Frames per second over the timed show; 0 when no tick has elapsed.
+double framesPerSecond(const ShowState& state);
 // Prints the frame rate and the depth extremes at their places on the text screen.
 void reportResults(const ShowState& state);

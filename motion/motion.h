@@ -16,13 +16,16 @@ extern const std::int16_t cosTable[256];
 ProjectedPoint projectPoint(SceneSettings& settings, ShowState& state, std::int16_t x,
                             std::int16_t y, std::int16_t z);
 
-// The frame's wobble, computed once per frame from the advanced angles.
+// The frame's wobble, computed once per frame from the advanced angles: it moves the
+// whole scene on the screen as the angles turn.
 struct Wobble {
-    std::int16_t x = 0;
-    std::int16_t y = 0;
+    std::int16_t x = 0;  // -64..63
+    std::int16_t y = 0;  // -31..33
 };
+Wobble frameWobble(const SceneSettings& settings);
 
-// Scales, places and clips one projected point into points.
+// Scales, places and clips one projected point into points. A point with a depth
+// divisor of 0 is not drawn.
 void toScreen(const ProjectedPoint& projected, const SceneSettings& settings, Wobble wobble,
               PointList& points);
 

@@ -1,14 +1,45 @@
-// The object sequencer (to be written).
+// The object sequencer's static frames and its state machine: an object is shown for its
+// duration, then a morph into the next object runs for the morph periods.
+#include "common/wrap.h"
+#include "motion/frame_start.h"
 #include "motion/motion.h"
 
-const std::int16_t sinTable[256] = {};
-const std::int16_t cosTable[256] = {};
+namespace {
 
-void buildStaticFrame(SceneSettings&, ShowState&, const ObjectTable&, PointList& points) {
-    points.count = 0;
+bool isSlot(std::int16_t index) {
+    return index >= 0 && index < kObjectSlots;
 }
-void buildMorphFrame(SceneSettings&, ShowState&, const ObjectTable&, PointList& points) {
-    points.count = 0;
+
+}  // namespace
+
+void buildStaticFrame(SceneSettings& settings, ShowState& state, const ObjectTable& objects,
+                      PointList& points) {
+    const Wobble wobble = beginFrame(settings, points);
+    if (!isSlot(state.currentObject)) return;
+    const SceneObject& object = objects.slot[state.currentObject];
+    const int dots = usableDotCount(object);
+    for (int i = 0; i < dots; ++i) {
+        const ProjectedPoint projected =
+            projectPoint(settings, state, object.x[i], object.y[i], object.z[i]);
+        toScreen(projected, settings, wobble, points);
+    }
 }
-void advanceObjectTimer(const SceneSettings&, ShowState&, const ObjectTable&) {}
-void advanceMorphStep(const SceneSettings&, ShowState&) {}
+
+void advanceObjectTimer(const SceneSettings& settings, ShowState& state,
+                        const ObjectTable& objects) {
+    state.objectTimer = add16(state.objectTimer, 1);
+    if (isSlot(state.currentObject) &&
+        objects.slot[state.currentObject].duration >= state.objectTimer) {
+        return;
+    }
+    state.objectTimer = 0;
+    state.morphStep = 1;
+    state.currentObject = add16(state.currentObject, 1);
+    if (state.currentObject >= showSlotCount(settings)) state.currentObject = 0;
+}
+
+void advanceMorphStep(const SceneSettings& settings, ShowState& state) {
+    state.morphStep = static_cast<std::uint16_t>(state.morphStep + 1);
+    // Morph periods of 0 end the morph here too: such a morph lasts one frame.
+    if (state.morphStep >= settings.morphPeriods) state.morphStep = 0;
+}

@@ -1,6 +1,7 @@
 // Frame buffers, the toggle, the presented band, the smoke step and the dot stamps.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -26,6 +27,8 @@ TEST(FrameBuffers, AllocationClearsBothBuffersAndVideoMemory) {
         ASSERT_EQ(buffers.b->pixel[i], 0);
         ASSERT_EQ(platformVideoMemory()[i], 0);
     }
+    std::free(buffers.a);
+    std::free(buffers.b);
 }
 
 TEST(FrameBuffers, FirstFrameReadsAWritesBSecondReadsBWritesA) {

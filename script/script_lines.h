@@ -1,0 +1,24 @@
+// Line reads of the script with a count of the lines read, so that an error can say
+// where in the script it stands. Every successful read counts as one line; a line longer
+// than 128 characters is read, and counted, as several.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+struct ScriptPosition {
+    const PlatformTextFile* file = nullptr;
+    const char* path = "script";
+    std::int32_t linesRead = 0;
+};
+
+// Starts counting the lines of file, which was opened from path.
+void startScriptPosition(const PlatformTextFile* file, const char* path);
+
+// Reads one line as platformReadLine does and counts it. A read from a file that was not
+// started is counted from 1 under the name "script".
+bool readScriptLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]);
+
+// The file being read, and the number of the line read last.
+const ScriptPosition& scriptPosition();
