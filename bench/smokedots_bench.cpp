@@ -66,8 +66,8 @@ void bandCopyBench(benchmark::State& state) {
     const auto source = showLikeSource();
     auto destination = std::make_unique<FrameBuffer>();
     for (auto _ : state) {
-        std::memcpy(destination->pixel + kVisibleFirstOffset,
-                    source->pixel + kVisibleFirstOffset, kVisibleBytes);
+        std::memcpy(destination->pixel + kVisibleFirstOffset, source->pixel + kVisibleFirstOffset,
+                    kVisibleBytes);
         benchmark::DoNotOptimize(destination->pixel);
         benchmark::ClobberMemory();
     }
@@ -191,6 +191,25 @@ void mirroredFrameBench(benchmark::State& state) {
     state.counters["points"] = bench.show.points.count;
 }
 
+// The frame's other stages: building the point list (projection, placement, clipping,
+// the object timer and morphs) and stamping the dots, without smoke step or copy.
+void pointsAndDotsBench(benchmark::State& state) {
+    static BenchShow bench;
+    ShowRecords& show = bench.show;
+    for (auto _ : state) {
+        if (show.state.morphStep == 0) {
+            buildStaticFrame(show.scene.settings, show.state, show.scene.objects, show.points);
+            advanceObjectTimer(show.scene.settings, show.state, show.scene.objects);
+        } else {
+            buildMorphFrame(show.scene.settings, show.state, show.scene.objects, show.points);
+            advanceMorphStep(show.scene.settings, show.state);
+        }
+        plotDots(show.points, newestBuffer(show.buffers, show.state));
+        benchmark::ClobberMemory();
+    }
+    state.counters["points"] = show.points.count;
+}
+
 void registerBenchmarks() {
     for (std::int16_t wind : kWindShifts) {
         const std::string suffix = "/wind:" + std::to_string(wind);
@@ -202,6 +221,7 @@ void registerBenchmarks() {
     benchmark::RegisterBenchmark("band_copy", bandCopyBench);
     benchmark::RegisterBenchmark("present_frame", presentFrameBench);
     benchmark::RegisterBenchmark("palette_conversion", paletteConversionBench);
+    benchmark::RegisterBenchmark("frame/points_and_dots", pointsAndDotsBench);
     benchmark::RegisterBenchmark("frame/run_frame", runFrameBench);
     benchmark::RegisterBenchmark("frame/mirrored_production", mirroredFrameBench<false>);
     benchmark::RegisterBenchmark("frame/mirrored_reference", mirroredFrameBench<true>);
