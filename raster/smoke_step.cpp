@@ -1,6 +1,194 @@
-// The production smoke step.
+// The production smoke step: the same sums, shift and fade as the reference loop, computed
+// many pixels at a time. The sum of the eight neighbours is split into rows: the
+// three-sum of the row above, the left and right pixels, and the three-sum of the row
+// below. Each row's sums serve the rows above and below it too, so every source row is
+// loaded twice (from one pixel left and from one pixel right) instead of eight reads per
+// pixel. Sums reach at most 8 x 255 = 2040 and fit 16-bit lanes.
+//
+// The file is compiled once per instruction set (SSSE3, SSE4, AVX2, AVX-512) and the
+// widest one that the processor supports is chosen on the first call, so one binary runs
+// on any x86-64. Without vector units a plain loop does the same work.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "raster/smoke_step.cpp"
+#include "hwy/foreach_target.h"  // IWYU pragma: keep
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "hwy/highway.h"
 #include "raster/raster.h"
+#include "raster/smoke_step_targets.h"
+
+// Shared by every per-target copy of the code below; defined once.
+#ifndef SMOKEDOTS_SMOKE_STEP_SHARED
+#define SMOKEDOTS_SMOKE_STEP_SHARED
+namespace smoke_step_detail {
+
+// Rows of the visible band, and the reach of the eight reads around a sampled point.
+inline constexpr int kBandRows = kVisibleBytes / kScreenWidth;  // 194
+inline constexpr int kReadReach = kScreenWidth + 1;             // 321
+// Fade: averages of 3 and more lose 2; 0, 1 and 2 stay.
+inline constexpr unsigned kFadeAmount = 2;
+inline constexpr unsigned kFadeFloor = 2;
+
+inline std::uint8_t fade(unsigned sum) {
+    unsigned v = sum >> 3;
+    if (v > kFadeFloor) v -= kFadeAmount;
+    return static_cast<std::uint8_t>(v);
+}
+
+// The smoke step of one band pixel whose sampled point is at centre.
+inline std::uint8_t smokePixel(const std::uint8_t* centre) {
+    const unsigned sum = centre[-kScreenWidth - 1] + centre[-kScreenWidth] +
+                         centre[-kScreenWidth + 1] + centre[-1] + centre[1] +
+                         centre[kScreenWidth - 1] + centre[kScreenWidth] + centre[kScreenWidth + 1];
+    return fade(sum);
+}
+
+}  // namespace smoke_step_detail
+#endif
+
+HWY_BEFORE_NAMESPACE();
+namespace smoke_step_detail {
+namespace HWY_NAMESPACE {
+
+namespace hn = hwy::HWY_NAMESPACE;
+
+// Smokes the whole band. sampled points at the sampled point of the band's first pixel
+// (source offset 960 + wind shift); the reads reach from sampled - 321 to
+// sampled + 62,080 + 320, and band receives the 62,080 bytes of the visible band.
+void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTRICT band) {
+#if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
+    for (int p = 0; p < kVisibleBytes; ++p) band[p] = smokePixel(sampled + p);
+#else
+    const hn::ScalableTag<std::uint16_t> d16;
+    const hn::Repartition<std::uint8_t, decltype(d16)> d8;
+    const std::size_t columnsPerVector = hn::Lanes(d8);
+    const std::size_t vectorColumns = kScreenWidth / columnsPerVector * columnsPerVector;
+    const auto lowByte = hn::Set(d16, 0x00FF);
+    const auto highByte = hn::Set(d16, 0xFF00);
+    const auto fadeAmount = hn::Set(d8, static_cast<std::uint8_t>(kFadeAmount));
+    const auto zero = hn::Zero(d8);
+
+    // A vector of bytes is worked on as 16-bit lanes, each holding an even column in its
+    // low byte and the odd column after it in its high byte; masks and shifts split them
+    // without any shuffle. Two loads of a row, starting at c - 1 and at c + 1, hold all
+    // three pixels of both: even pixel c has left, centre and right in the low and high
+    // byte of the first and the low byte of the second; odd pixel c + 1 has the high byte
+    // of the first and the low and high byte of the second.
+    struct RowSums {
+        hn::Vec<decltype(d16)> threeEven, sidesEven, threeOdd, sidesOdd;
+    };
+    const auto rowSums = [&](const std::uint8_t* row) {
+        const auto fromLeft = hn::BitCast(d16, hn::LoadU(d8, row - 1));
+        const auto fromRight = hn::BitCast(d16, hn::LoadU(d8, row + 1));
+        const auto leftEven = hn::And(fromLeft, lowByte);
+        const auto centreEven = hn::ShiftRight<8>(fromLeft);  // the odd pixel's left
+        const auto rightEven = hn::And(fromRight, lowByte);   // the odd pixel's centre
+        const auto rightOdd = hn::ShiftRight<8>(fromRight);
+        RowSums sums;
+        sums.sidesEven = hn::Add(leftEven, rightEven);
+        sums.threeEven = hn::Add(sums.sidesEven, centreEven);
+        sums.sidesOdd = hn::Add(centreEven, rightOdd);
+        sums.threeOdd = hn::Add(sums.sidesOdd, rightEven);
+        return sums;
+    };
+    // The two sums of each lane become the averages of an even and an odd pixel, packed
+    // back into bytes in place, then faded bytewise: v - 2 where that leaves more than 0,
+    // that is for v >= 3; v itself for 0, 1 and 2.
+    const auto averageAndFade = [&](hn::Vec<decltype(d16)> sumEven, hn::Vec<decltype(d16)> sumOdd) {
+        const auto packed = hn::BitCast(
+            d8, hn::Or(hn::ShiftRight<3>(sumEven), hn::And(hn::ShiftLeft<5>(sumOdd), highByte)));
+        const auto lowered = hn::SaturatedSub(packed, fadeAmount);
+        return hn::IfThenElse(hn::Eq(lowered, zero), packed, lowered);
+    };
+
+    // Strips of columns, each walked from the top of the band to the bottom with the sums
+    // of the row above and of the current row kept in registers. The loads of a row start
+    // one byte left of the strip and end one byte right of it, which is exactly what the
+    // eight reads of the strip's pixels touch.
+    for (std::size_t column = 0; column < vectorColumns; column += columnsPerVector) {
+        const std::uint8_t* row = sampled - kScreenWidth + column;
+        RowSums above = rowSums(row);
+        row += kScreenWidth;
+        RowSums here = rowSums(row);
+        std::uint8_t* out = band + column;
+#pragma GCC unroll 2
+        for (int r = 0; r < kBandRows; ++r) {
+            row += kScreenWidth;
+            const RowSums below = rowSums(row);
+            const auto sumEven = hn::Add(hn::Add(above.threeEven, here.sidesEven), below.threeEven);
+            const auto sumOdd = hn::Add(hn::Add(above.threeOdd, here.sidesOdd), below.threeOdd);
+            hn::StoreU(averageAndFade(sumEven, sumOdd), d8, out);
+            out += kScreenWidth;
+            above = here;
+            here = below;
+        }
+    }
+    // Columns left over when the vector width does not divide the row (none on x86).
+    for (int r = 0; r < kBandRows; ++r) {
+        for (std::size_t column = vectorColumns; column < kScreenWidth; ++column) {
+            const std::size_t p = static_cast<std::size_t>(r) * kScreenWidth + column;
+            band[p] = smokePixel(sampled + p);
+        }
+    }
+#endif
+}
+
+const char* targetName() {
+    return hwy::TargetName(HWY_TARGET);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace smoke_step_detail
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace smoke_step_detail {
+
+HWY_EXPORT(smokeBand);
+HWY_EXPORT(targetName);
+
+// Bytes that a band's reads span: the band and one row and one pixel on either side.
+inline constexpr int kSampledSpan = kVisibleBytes + 2 * kReadReach;  // 62,722
+
+int wrappedOffset(int offset) {
+    const int wrapped = offset % kFrameBytes;
+    return wrapped < 0 ? wrapped + kFrameBytes : wrapped;
+}
+
+}  // namespace smoke_step_detail
 
 void smokeStep(const FrameBuffer& source, FrameBuffer& destination, std::int16_t windShift) {
-    smokeStepReference(source, destination, windShift);
+    using namespace smoke_step_detail;
+    std::uint8_t* band = destination.pixel + kVisibleFirstOffset;
+    if (windShift >= -kWindShiftSafeLimit && windShift <= kWindShiftSafeLimit) {
+        HWY_DYNAMIC_DISPATCH(smokeBand)(source.pixel + kVisibleFirstOffset + windShift, band);
+        return;
+    }
+    // A wind shift that would read outside the source samples as if the buffer wrapped
+    // around at its ends: the span the reads cover is copied, wrapped, into a buffer of
+    // its own (it is shorter than the source, so no byte is needed twice).
+    alignas(64) std::uint8_t wrapped[kSampledSpan];
+    const int first = wrappedOffset(kVisibleFirstOffset + windShift - kReadReach);
+    const int headBytes = kFrameBytes - first < kSampledSpan ? kFrameBytes - first : kSampledSpan;
+    std::memcpy(wrapped, source.pixel + first, static_cast<std::size_t>(headBytes));
+    std::memcpy(wrapped + headBytes, source.pixel,
+                static_cast<std::size_t>(kSampledSpan - headBytes));
+    HWY_DYNAMIC_DISPATCH(smokeBand)(wrapped + kReadReach, band);
 }
+
+const char* smokeStepTargetName() {
+    return HWY_DYNAMIC_DISPATCH(smoke_step_detail::targetName)();
+}
+
+std::vector<std::int64_t> smokeStepTargets() {
+    std::vector<std::int64_t> targets;
+    for (std::int64_t left = hwy::SupportedTargets() & HWY_TARGETS; left != 0; left &= left - 1) {
+        targets.push_back(left & -left);
+    }
+    return targets;
+}
+
+#endif  // HWY_ONCE
