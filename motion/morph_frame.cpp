@@ -3,6 +3,7 @@
 #include "common/wrap.h"
 #include "motion/frame_start.h"
 #include "motion/motion.h"
+#include "motion/rotation.h"
 
 namespace {
 
@@ -53,6 +54,7 @@ void buildMorphFrame(SceneSettings& settings, ShowState& state, const ObjectTabl
     // Morph periods of 0 divide as 1, so that such a morph lands on its target.
     const std::int32_t periods = settings.morphPeriods == 0 ? 1 : settings.morphPeriods;
     const int n = pair.sourceDots > pair.targetDots ? pair.sourceDots : pair.targetDots;
+    const FrameRotation rotation = reduceAngles(settings);  // the same for every point
     for (int i = 0; i < n; ++i) {
         // Both objects are walked from their last dot backwards; the one with fewer dots
         // starts again from its last dot when it runs out.
@@ -61,9 +63,9 @@ void buildMorphFrame(SceneSettings& settings, ShowState& state, const ObjectTabl
         const SceneObject& from = *pair.source;
         const SceneObject& to = *pair.target;
         const ProjectedPoint projected =
-            projectPoint(settings, state, interpolate(from.x[a], to.x[b], step, periods),
-                         interpolate(from.y[a], to.y[b], step, periods),
-                         interpolate(from.z[a], to.z[b], step, periods));
+            projectRotated(rotation, state, interpolate(from.x[a], to.x[b], step, periods),
+                           interpolate(from.y[a], to.y[b], step, periods),
+                           interpolate(from.z[a], to.z[b], step, periods));
         toScreen(projected, settings, wobble, points);
     }
 }

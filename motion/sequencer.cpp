@@ -3,6 +3,7 @@
 #include "common/wrap.h"
 #include "motion/frame_start.h"
 #include "motion/motion.h"
+#include "motion/rotation.h"
 
 namespace {
 
@@ -18,9 +19,13 @@ void buildStaticFrame(SceneSettings& settings, ShowState& state, const ObjectTab
     if (!isSlot(state.currentObject)) return;
     const SceneObject& object = objects.slot[state.currentObject];
     const int dots = usableDotCount(object);
+    if (dots == 0) return;
+    // Every point of the frame turns by the same angles: reduce them and read the tables
+    // once, as projecting the first point would.
+    const FrameRotation rotation = reduceAngles(settings);
     for (int i = 0; i < dots; ++i) {
         const ProjectedPoint projected =
-            projectPoint(settings, state, object.x[i], object.y[i], object.z[i]);
+            projectRotated(rotation, state, object.x[i], object.y[i], object.z[i]);
         toScreen(projected, settings, wobble, points);
     }
 }
