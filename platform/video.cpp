@@ -3,6 +3,7 @@
 // Every presented frame goes to that back end and to the recorder, is counted, and is held
 // to the show's pace by an absolute deadline, without relying on the display's refresh.
 #include <time.h>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -112,6 +113,8 @@ void leaveGraphics() {
 }  // namespace
 
 void platformSetVideoMode(int mode) {
+    // What the console holds goes out before the screen changes, also when redirected.
+    std::fflush(stdout);
     const bool wasGraphics = videoMode == kVideoModeGraphics;
     const bool isGraphics = mode == kVideoModeGraphics;
     if (wasGraphics && !isGraphics) leaveGraphics();
