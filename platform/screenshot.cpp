@@ -3,6 +3,8 @@
 #include "platform/screenshot.h"
 
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csetjmp>
@@ -64,26 +66,70 @@ bool writePng(std::FILE* file, const std::uint8_t* video, const ColourTable& col
     return true;
 }
 
-}  // namespace
+// Writes the PNG to an open stream; false with error set when anything fails.
+bool writeToStream(std::FILE* file, const std::uint8_t* video, const ColourTable& colours,
+                   std::string& error) {
+    PngFailure failure;
+    bool written = writePng(file, video, colours, failure);
+    if (!written) error = failure.message;
+    if (written && (std::fflush(file) != 0 || std::ferror(file) != 0)) {
+        error = std::strerror(errno);
+        written = false;
+    }
+    return written;
+}
 
-bool writeScreenshot(const char* path, const std::uint8_t* video, const ColourTable& colours,
-                     std::string& error) {
+// A device or a pipe is written as it is; it can be neither replaced nor removed.
+bool writeInPlace(const char* path, const std::uint8_t* video, const ColourTable& colours,
+                  std::string& error) {
     std::FILE* file = std::fopen(path, "wb");
     if (file == nullptr) {
         error = std::strerror(errno);
         return false;
     }
-    PngFailure failure;
-    bool written = writePng(file, video, colours, failure);
-    if (!written) error = failure.message;
-    if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-        if (written) error = std::strerror(errno);
-        written = false;
-    }
+    bool written = writeToStream(file, video, colours, error);
     if (std::fclose(file) != 0 && written) {
         error = std::strerror(errno);
         written = false;
     }
-    if (!written) std::remove(path);
+    return written;
+}
+
+}  // namespace
+
+bool writeScreenshot(const char* path, const std::uint8_t* video, const ColourTable& colours,
+                     std::string& error) {
+    struct stat existing {};
+    if (stat(path, &existing) == 0 && !S_ISREG(existing.st_mode)) {
+        return writeInPlace(path, video, colours, error);
+    }
+    // A file is written beside the target and renamed over it when complete, so a failed
+    // screenshot leaves neither a broken file nor a damaged earlier one.
+    std::string temporary = std::string(path) + ".XXXXXX";
+    const int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(descriptor, 0666 & ~mask);
+    std::FILE* file = fdopen(descriptor, "wb");
+    if (file == nullptr) {
+        error = std::strerror(errno);
+        close(descriptor);
+        unlink(temporary.c_str());
+        return false;
+    }
+    bool written = writeToStream(file, video, colours, error);
+    if (std::fclose(file) != 0 && written) {
+        error = std::strerror(errno);
+        written = false;
+    }
+    if (written && std::rename(temporary.c_str(), path) != 0) {
+        error = std::strerror(errno);
+        written = false;
+    }
+    if (!written) unlink(temporary.c_str());
     return written;
 }

@@ -1,11 +1,15 @@
 // The platform's arithmetic and parsing, fed with made-up inputs: ticks, colours, key
 // sequences and frame deadlines; and the services whose state a child process can hold:
 // the frame limit, signals and the screenshot's failure.
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -219,12 +223,94 @@ TEST(KeyWaitingDeathTest, SignalEndsTheShowLikeAKeyAndSetsTheStatus) {
     }
 }
 
+void pushKey(SDL_Keycode key, Uint16 modifiers) {
+    SDL_Event event{};
+    event.type = SDL_KEYDOWN;
+    event.key.state = SDL_PRESSED;
+    event.key.keysym.sym = key;
+    event.key.keysym.mod = modifiers;
+    SDL_PushEvent(&event);
+}
+
+// The window's keys, with SDL's off-screen driver standing in for a desktop.
+TEST(WindowKeysDeathTest, ModifiersAndFullscreenTogglesAreNotKeysButCloseIs) {
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            PlatformOptions options = headlessOptions(-1);
+            options.display = DisplayKind::window;
+            platformStart(options);
+            platformSetVideoMode(kVideoModeGraphics);
+            platformPresentVideo();
+            int failed = 0;
+            pushKey(SDLK_LSHIFT, KMOD_LSHIFT);
+            pushKey(SDLK_RALT, KMOD_RALT);
+            if (platformKeyWaiting()) failed |= 1;
+            pushKey(SDLK_RETURN, KMOD_LALT);
+            pushKey(SDLK_F11, KMOD_NONE);
+            if (platformKeyWaiting()) failed |= 2;
+            pushKey(SDLK_a, KMOD_NONE);
+            if (!platformKeyWaiting()) failed |= 4;
+            if (!platformKeyWaiting()) failed |= 8;  // still waiting: not consumed by the test
+            platformReadKey();
+            if (platformKeyWaiting()) failed |= 16;
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            if (!platformKeyWaiting()) failed |= 32;
+            platformSetVideoMode(kVideoModeText);
+            platformExit(failed == 0 ? platformNormalExitStatus() : 100 + failed);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
 TEST(Screenshot, FailureSaysWhyAndLeavesNoFile) {
     std::uint8_t video[64000] = {};
     ColourTable colours;
     std::string error;
     EXPECT_FALSE(writeScreenshot("/nonexistent-dir/shot.png", video, colours, error));
     EXPECT_FALSE(error.empty());
+    // A device that refuses the data: the error is reported and the device is left alone.
+    error.clear();
+    EXPECT_FALSE(writeScreenshot("/dev/full", video, colours, error));
+    EXPECT_FALSE(error.empty());
+    struct stat device {};
+    EXPECT_EQ(stat("/dev/full", &device), 0);
+    EXPECT_TRUE(S_ISCHR(device.st_mode));
+}
+
+// A write that fails part-way (here: a file-size limit) leaves the earlier file whole and
+// no temporary file beside it.
+TEST(ScreenshotDeathTest, AFailedWriteKeepsTheEarlierFile) {
+    char directory[] = "/tmp/smokedots-dir-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string path = std::string(directory) + "/shot.png";
+    std::FILE* earlier = std::fopen(path.c_str(), "w");
+    ASSERT_NE(earlier, nullptr);
+    std::fputs("earlier", earlier);
+    std::fclose(earlier);
+    EXPECT_EXIT(
+        {
+            signal(SIGXFSZ, SIG_IGN);
+            rlimit small{};
+            small.rlim_cur = 100;
+            small.rlim_max = 100;
+            setrlimit(RLIMIT_FSIZE, &small);
+            std::uint8_t video[64000];
+            for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
+            ColourTable colours;
+            std::string error;
+            std::exit(writeScreenshot(path.c_str(), video, colours, error) || error.empty());
+        },
+        testing::ExitedWithCode(0), "");
+    std::FILE* kept = std::fopen(path.c_str(), "r");
+    ASSERT_NE(kept, nullptr);
+    char text[16] = {};
+    EXPECT_EQ(std::fread(text, 1, sizeof text, kept), 7u);
+    std::fclose(kept);
+    EXPECT_STREQ(text, "earlier");
+    std::remove(path.c_str());
+    EXPECT_EQ(rmdir(directory), 0) << "something was left beside the screenshot";
 }
 
 TEST(Screenshot, WritesAPaletteImageWithThePixelShape) {

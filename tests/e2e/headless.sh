@@ -25,6 +25,13 @@ expect_empty() { [ ! -s "$1" ] || fail "$2: expected nothing in $(basename "$1")
 expect_no_escape() {
   if LC_ALL=C grep -q $'\x1b' "$1"; then fail "$2: escape bytes in $(basename "$1")"; fi
 }
+# The text of FILE before the report, whose frame rate differs from run to run.
+before_report() {
+  local text
+  text=$(cat "$1")
+  printf '%s' "${text%%Frames per second*}"
+}
+same_start_up_text() { [ "$(before_report "$1")" = "$(before_report "$2")" ]; }
 expect_lines() {
   local lines
   lines=$(wc -l <"$1")
@@ -137,7 +144,7 @@ run badshot --display=none --fps=0 --frames=1 --screenshot="$work/no/such/dir/x.
 expect_status 0 "unwritable screenshot"
 expect_lines "$err" 1 "unwritable screenshot"
 grep -q 'screenshot' "$err" || fail "unwritable screenshot: the message does not say so"
-cmp -s "$out" "$work/show.out" || fail "unwritable screenshot: standard output differs"
+same_start_up_text "$out" "$work/show.out" || fail "unwritable screenshot: standard output differs"
 
 # No window can be opened: one line says so and the show runs without a display, since
 # standard output is not a terminal here.
@@ -148,7 +155,7 @@ status=$?
 expect_status 0 "window fallback"
 expect_lines "$work/fallback.err" 1 "window fallback"
 grep -q 'no window can be opened' "$work/fallback.err" || fail "window fallback: message"
-cmp -s "$work/fallback.out" "$work/show.out" || fail "window fallback: standard output differs"
+same_start_up_text "$work/fallback.out" "$work/show.out" || fail "window fallback: standard output differs"
 
 # SIGTERM ends the show like a key: the report is still printed, status 128 + 15.
 "$program" --display=none --fps=70 "$script" </dev/null >"$work/term.out" 2>"$work/term.err" &
