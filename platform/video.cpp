@@ -86,9 +86,10 @@ void closeDisplay() {
 void enterGraphics() {
     const PlatformOptions& options = platformActiveOptions();
     if (platformStarted()) {
-        openDisplay(options);
-        // The recorder says itself why it cannot record; the show goes on without it.
+        // The recorder says itself why it cannot record, before a display covers the
+        // terminal; the show goes on without it.
         recording = !options.recordPath.empty() && recorderOpen(options);
+        openDisplay(options);
     }
     pacing = FramePacing{};
     keyboardShowBegins();
