@@ -20,7 +20,7 @@ constexpr int kExitScriptUnreadable = 6;
 int main(int argumentCount, char** arguments) {
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
     if (commandLine.showHelp) {
-        std::fputs(usageText(), stdout);
+        std::fputs(helpText(), stdout);
         return 0;
     }
     if (commandLine.showVersion) {

@@ -1,40 +1,59 @@
 // The command line.
 #include "driver/options.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
+#include <string>
 #include <string_view>
 
 namespace {
 
+// The synopsis and the options: printed with every command-line error, and at the top of
+// the help.
 constexpr std::string_view kUsage =
     "Usage: smokedots [OPTIONS] SCRIPT\n"
     "\n"
-    "Runs the smoke-trail dot show described by the scene script SCRIPT. The script's\n"
-    "settings are printed as they are read; a key starts the show and another key ends it,\n"
-    "after which the average frame rate and the depth extremes are reported.\n"
-    "\n"
     "Options:\n"
     "  --display=window|terminal|none\n"
-    "                       where the screen goes (default: window; when no window can be\n"
-    "                       opened: the terminal if standard output is one, else none)\n"
-    "  --fps=N              frames per second (default 70, the refresh rate of the\n"
-    "                       original display mode); 0 runs frames back to back\n"
+    "                       where the screen is shown (default: window)\n"
+    "  --fps=N              frames per second, 0 to 10000 (default 70, the refresh rate\n"
+    "                       of the original display mode); 0 runs frames back to back\n"
     "  --frames=N           end the show after N frames, as if a key had been pressed\n"
     "  --screenshot=FILE.png\n"
-    "                       when the show ends, write the screen as a 320x200 PNG\n"
-    "  --record=FILE.gif    write the show as presented to a looping animated GIF\n"
-    "  --help               show this help and exit\n"
-    "  --version            show the version and exit\n"
+    "                       when the show ends, write the last frame to FILE.png\n"
+    "  --record=FILE.gif    record the frames as presented to a looping animated GIF\n"
+    "  --help               show the full help and exit\n"
+    "  --version            show the version and exit\n";
+
+constexpr std::string_view kHelpRest =
     "\n"
-    "Keys: any key starts the show and any key ends it. In the window, Alt+Enter and F11\n"
-    "switch fullscreen on and off; closing the window ends the show like a key.\n"
-    "When standard input is not a terminal the show starts without waiting for a key.\n"
+    "Runs the smoke-trail dot show described by the scene script SCRIPT. The script's\n"
+    "settings are printed as they are read, then \"Press any key to begin.\". A key starts\n"
+    "the show and the next key ends it; then the average frame rate and the depth\n"
+    "extremes are reported. Standard output holds exactly this text; when it is not a\n"
+    "terminal no escape sequence is written to it. Errors go to standard error.\n"
     "\n"
-    "Exit status: 0 when the show ended with a key, 128+N when signal N ended it,\n"
-    "2 for a bad command line, 5 when a picture breaks its limits or memory is short,\n"
-    "6 when the script cannot be opened.\n";
+    "Displays:\n"
+    "  window    a resizable window showing the 320x200 screen as a 4:3 picture, with\n"
+    "            sharp pixels and black bars when the window has another shape. When no\n"
+    "            window can be opened, one line on standard error says so and the show\n"
+    "            goes on in the terminal if standard output is one, else without display.\n"
+    "  terminal  the screen drawn in the terminal with coloured half-block characters.\n"
+    "  none      no picture; the show runs as usual (for tests and recordings).\n"
+    "\n"
+    "Keys: any key typed in the terminal or pressed in the window starts the show and\n"
+    "any key ends it; a modifier such as Shift alone is not a key. A key typed in the\n"
+    "terminal to end the show is left waiting for whatever reads it next. In the window,\n"
+    "Alt+Enter and F11 switch fullscreen on and off without ending the show. Closing the\n"
+    "window ends the show like a key, and so do Ctrl+C, SIGINT, SIGTERM and SIGHUP (the\n"
+    "report is still printed). When standard input is not a terminal the show starts at\n"
+    "once, and only the window, --frames or a signal can end it.\n"
+    "\n"
+    "The screenshot is a 320x200 PNG of palette indices with the show's 256 colours and\n"
+    "a pixel shape of 5 wide to 6 tall, as the screen showed it. When it cannot be\n"
+    "written, one line on standard error says why and the exit status is unchanged.\n"
+    "\n"
+    "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
+    "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
+    "memory is short; 6 when no script is named or it cannot be opened.\n";
 
 // A whole decimal number from min to max, nothing else.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {
@@ -136,4 +155,9 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
 
 const char* usageText() {
     return kUsage.data();
+}
+
+const char* helpText() {
+    static const std::string help = std::string(kUsage) + std::string(kHelpRest);
+    return help.c_str();
 }

@@ -14,5 +14,7 @@ struct CommandLine {
 };
 
 CommandLine parseCommandLine(int argumentCount, char** arguments);
-// The usage text that --help prints in full.
+// The synopsis and the options, shown with every command-line error.
 const char* usageText();
+// All that --help prints: the usage, the displays, the keys and the exit statuses.
+const char* helpText();

@@ -1,19 +1,31 @@
-// Console output on standard output, and error lines on standard error.
+// Console output on standard output, and error lines on standard error. On a terminal the
+// text is flushed at once and the cursor moves with escape sequences; redirected, the text
+// keeps its order and no escape sequence is ever written. A line feed is written as "\n";
+// the terminal itself turns it into carriage return and line feed.
 #include <unistd.h>
 
 #include <cstdarg>
 #include <cstdio>
 
-#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+
+}  // namespace
 
 bool consoleIsTerminal() {
     static const bool terminal = isatty(STDOUT_FILENO) == 1;
     return terminal;
 }
 
-}  // namespace
+void consoleClearScreen() {
+    if (!consoleIsTerminal()) return;
+    std::fputs("\x1b[2J\x1b[H", stdout);
+    std::fflush(stdout);
+}
 
 void platformPrint(const char* format, ...) {
     va_list arguments;
@@ -31,9 +43,12 @@ void platformReportError(const char* format, ...) {
     std::vfprintf(stderr, format, arguments);
     va_end(arguments);
     std::fputc('\n', stderr);
+    std::fflush(stderr);
 }
 
 void platformSetCursor(int column, int row) {
-    if (column < 1 || column > 80 || row < 1 || row > 25) return;
-    if (consoleIsTerminal()) std::printf("\x1b[%d;%dH", row, column), std::fflush(stdout);
+    if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
+    if (!consoleIsTerminal()) return;
+    std::printf("\x1b[%d;%dH", row, column);
+    std::fflush(stdout);
 }

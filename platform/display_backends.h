@@ -18,6 +18,8 @@ struct DisplayInput {
 // The window (SDL2). windowOpen returns false, having said nothing, when no window can be
 // opened; the caller reports it and falls back.
 bool windowOpen(const PlatformOptions& options);
+// Why the last windowOpen failed, in words.
+const char* windowOpenError();
 void windowClose();
 void windowPresent(const std::uint8_t* video, const ColourTable& colours);
 void windowPoll(DisplayInput& input);

@@ -22,7 +22,9 @@ struct PlatformOptions {
     std::string windowTitle = "smokedots";
 };
 
-// Start and end. platformStart is called once before any other service.
+// Start and end. platformStart is called before any other service; a later call only
+// replaces the options. Before it, no display opens, frames are not paced, and
+// platformKeyWaiting reports a key (so that a loop run without a platform ends at once).
 void platformStart(const PlatformOptions& options);
 // Ends the process with status, after restoring the terminal and closing the display.
 [[noreturn]] void platformExit(int status);
@@ -54,7 +56,11 @@ void platformPrint(const char* format, ...) __attribute__((format(printf, 1, 2))
 void platformSetCursor(int column, int row);
 
 // Keyboard. A key waiting stays waiting; platformReadKey waits for one key press and
-// consumes all of its codes.
+// consumes all of its codes. Keys come from the terminal (when standard input is one) and
+// from the window. A signal that ends the show, a close request of the window, and the
+// frame limit of the options (reached once that many frames were presented) count as a
+// key waiting. When standard input is not a terminal and no window is open,
+// platformReadKey returns at once.
 bool platformKeyWaiting();
 void platformReadKey();
 

@@ -1,41 +1,53 @@
-// The tick counter: 18.2 ticks per second from a monotonic clock, starting from the
-// ticks since local midnight and never restarting while the program runs.
+// The tick counter: 18.2 ticks per second from a monotonic clock, starting from the ticks
+// since local midnight and never restarting while the program runs, so that a show across
+// midnight is timed by its true length.
 #include <time.h>
 
 #include "platform/platform.h"
+#include "platform/tick_clock.h"
 
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
+constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+
+std::int64_t nanosecondsOf(const timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
+}
 
 struct TickOrigin {
-    double secondsSinceMidnight = 0;
-    double monotonicStart = 0;
+    std::int64_t sinceMidnightNs = 0;
+    std::int64_t monotonicNs = 0;
 };
-
-double monotonicSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
 
 const TickOrigin& tickOrigin() {
     static const TickOrigin origin = [] {
-        TickOrigin o;
-        time_t wall = time(nullptr);
+        timespec wall{};
+        timespec monotonic{};
+        clock_gettime(CLOCK_REALTIME, &wall);
+        clock_gettime(CLOCK_MONOTONIC, &monotonic);
         tm local{};
-        localtime_r(&wall, &local);
-        o.secondsSinceMidnight = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec;
-        o.monotonicStart = monotonicSeconds();
-        return o;
+        localtime_r(&wall.tv_sec, &local);
+        const std::int64_t secondsSinceMidnight =
+            local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
+        return TickOrigin{secondsSinceMidnight * kNanosecondsPerSecond + wall.tv_nsec,
+                          nanosecondsOf(monotonic)};
     }();
     return origin;
 }
 
 }  // namespace
 
+std::uint32_t ticksAt(std::int64_t startNs, std::int64_t elapsedNs) {
+    const unsigned __int128 totalNs = static_cast<unsigned __int128>(startNs > 0 ? startNs : 0) +
+                                      static_cast<unsigned __int128>(elapsedNs > 0 ? elapsedNs : 0);
+    const unsigned __int128 ticks = totalNs * kTicksPerTenSeconds /
+                                    (10 * static_cast<unsigned __int128>(kNanosecondsPerSecond));
+    return static_cast<std::uint32_t>(ticks);
+}
+
 std::uint32_t platformReadTicks() {
     const TickOrigin& origin = tickOrigin();
-    double seconds = origin.secondsSinceMidnight + (monotonicSeconds() - origin.monotonicStart);
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(seconds * kTicksPerSecond));
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return ticksAt(origin.sinceMidnightNs, nanosecondsOf(now) - origin.monotonicNs);
 }

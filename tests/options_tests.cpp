@@ -1,0 +1,108 @@
+// The command line: every option, its values, and the mistakes that must be refused.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver/options.h"
+
+namespace {
+
+CommandLine parse(std::vector<std::string> words) {
+    static std::vector<std::string> kept;  // the parsed line points into its arguments
+    kept = std::move(words);
+    kept.insert(kept.begin(), "smokedots");
+    static std::vector<char*> pointers;
+    pointers.clear();
+    for (std::string& word : kept) pointers.push_back(word.data());
+    pointers.push_back(nullptr);
+    return parseCommandLine(static_cast<int>(kept.size()), pointers.data());
+}
+
+TEST(Options, DefaultsWithOnlyAScript) {
+    const CommandLine line = parse({"scenes/demo.txt"});
+    EXPECT_TRUE(line.error.empty());
+    ASSERT_NE(line.scriptPath, nullptr);
+    EXPECT_STREQ(line.scriptPath, "scenes/demo.txt");
+    EXPECT_EQ(line.platform.display, DisplayKind::window);
+    EXPECT_FALSE(line.platform.displayChosen);
+    EXPECT_EQ(line.platform.framesPerSecond, 70);
+    EXPECT_EQ(line.platform.frameLimit, -1);
+    EXPECT_TRUE(line.platform.screenshotPath.empty());
+    EXPECT_TRUE(line.platform.recordPath.empty());
+    EXPECT_EQ(line.platform.windowTitle, "smokedots - demo.txt");
+}
+
+TEST(Options, EveryOptionWithItsValue) {
+    const CommandLine line = parse({"--display=none", "--fps=0", "--frames=250",
+                                    "--screenshot=out.png", "--record=show.gif", "s.txt"});
+    EXPECT_TRUE(line.error.empty()) << line.error;
+    EXPECT_EQ(line.platform.display, DisplayKind::none);
+    EXPECT_TRUE(line.platform.displayChosen);
+    EXPECT_EQ(line.platform.framesPerSecond, 0);
+    EXPECT_EQ(line.platform.frameLimit, 250);
+    EXPECT_EQ(line.platform.screenshotPath, "out.png");
+    EXPECT_EQ(line.platform.recordPath, "show.gif");
+    EXPECT_STREQ(line.scriptPath, "s.txt");
+}
+
+TEST(Options, DisplaysAndOrder) {
+    EXPECT_EQ(parse({"--display=terminal", "s"}).platform.display, DisplayKind::terminal);
+    EXPECT_EQ(parse({"--display=window", "s"}).platform.display, DisplayKind::window);
+    // Options may follow the script; the last of a repeated option counts.
+    const CommandLine line = parse({"s", "--fps=30", "--fps=60"});
+    EXPECT_TRUE(line.error.empty());
+    EXPECT_EQ(line.platform.framesPerSecond, 60);
+    // After "--" a name that starts with a hyphen is the script.
+    EXPECT_STREQ(parse({"--", "-odd.txt"}).scriptPath, "-odd.txt");
+    EXPECT_STREQ(parse({"-"}).scriptPath, "-");
+}
+
+TEST(Options, HelpVersionAndNoScript) {
+    EXPECT_TRUE(parse({"--help"}).showHelp);
+    EXPECT_TRUE(parse({"--version"}).showVersion);
+    const CommandLine none = parse({});
+    EXPECT_TRUE(none.error.empty());
+    EXPECT_EQ(none.scriptPath, nullptr);
+}
+
+TEST(Options, MistakesAreRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* mentions;
+    } cases[] = {
+        {{"--bogus", "s"}, "--bogus"},
+        {{"-x", "s"}, "-x"},
+        {{"--display=tv", "s"}, "--display=tv"},
+        {{"--display", "s"}, "needs a value"},
+        {{"--fps=", "s"}, "--fps="},
+        {{"--fps=fast", "s"}, "--fps=fast"},
+        {{"--fps=-1", "s"}, "--fps=-1"},
+        {{"--fps=+5", "s"}, "--fps=+5"},
+        {{"--fps=10001", "s"}, "--fps=10001"},
+        {{"--fps=99999999999999999999", "s"}, "--fps="},
+        {{"--frames=1.5", "s"}, "--frames=1.5"},
+        {{"--frames", "s"}, "needs a value"},
+        {{"--screenshot=", "s"}, "--screenshot="},
+        {{"--record=", "s"}, "--record="},
+        {{"--help=yes"}, "--help=yes"},
+        {{"--version=2"}, "--version=2"},
+        {{"one.txt", "two.txt"}, "two.txt"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.words);
+        EXPECT_NE(line.error.find(c.mentions), std::string::npos)
+            << c.words[0] << ": '" << line.error << "'";
+    }
+}
+
+TEST(Options, UsageNamesEveryOption) {
+    const std::string usage = usageText();
+    for (const char* option :
+         {"--display=window|terminal|none", "--fps=N", "--frames=N", "--screenshot=FILE.png",
+          "--record=FILE.gif", "--help", "--version"}) {
+        EXPECT_NE(usage.find(option), std::string::npos) << option;
+    }
+}
+
+}  // namespace
