@@ -59,6 +59,30 @@ if [ -x /usr/bin/identify ]; then
 fi
 
 # A recording that cannot be written: one line on standard error, the show goes on.
+# At 50 frames a second every frame is kept: the first frames of the recording equal the
+# program's own screenshots of the same frames.
+for frames in 1 2 3; do
+  "$program" --display=none --fps=50 --frames=$frames --screenshot="$work/frame$frames.png" \
+    "$scene" </dev/null >/dev/null || fail "screenshot of frame $frames"
+done
+"$program" --display=none --fps=50 --frames=3 --record="$work/three.gif" "$scene" \
+  </dev/null >/dev/null || fail "recording of three frames"
+/usr/bin/python3 - "$work" <<'PYTHON' || fail "the first frames differ from the screenshots"
+import sys
+from PIL import Image
+work = sys.argv[1]
+gif = Image.open(work + "/three.gif")
+if gif.n_frames != 3:
+    print("%d frames instead of 3" % gif.n_frames)
+    sys.exit(1)
+for n in range(3):
+    gif.seek(n)
+    shot = Image.open("%s/frame%d.png" % (work, n + 1)).convert("RGB").tobytes()
+    if gif.convert("RGB").tobytes() != shot:
+        print("frame %d differs" % (n + 1))
+        sys.exit(1)
+PYTHON
+
 status=0
 "$program" --display=none --fps=0 --frames=5 --record="$work/missing/show.gif" "$scene" \
   </dev/null >"$work/out2.txt" 2>"$work/err2.txt" || status=$?
