@@ -25,9 +25,11 @@ constexpr int kExitStatusSignalBase = 128;
 
 // A first signal asks the show to end like a key, so the report is still printed and the
 // terminal restored on the ordinary path. A second one of the same kind means the show
-// did not notice: the terminal is put back here and the process ends at once.
+// did not notice: the terminal (its mode and, when the show is drawn in it, its normal
+// screen and cursor) is put back here and the process ends at once.
 void onEndingSignal(int number) {
     if (endingSignal == number) {
+        terminalDisplayClose();  // the normal screen and the cursor come back too
         keyboardRestoreTerminal();
         _exit(kExitStatusSignalBase + number);
     }
@@ -39,6 +41,7 @@ void onEndingSignal(int number) {
 // put back first: the show may have it in raw mode. The output is lost anyway, so the show
 // does not go on writing into nothing.
 void onBrokenPipe(int number) {
+    terminalDisplayClose();
     keyboardRestoreTerminal();
     signal(number, SIG_DFL);
     raise(number);
