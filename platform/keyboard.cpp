@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/key_sequence.h"
@@ -177,6 +178,9 @@ bool platformKeyWaiting() {
 
 void platformReadKey() {
     if (!platformStarted()) return;
+    // Whoever reads a redirected standard output (a pager, "| tee") sees the prompt
+    // before the wait, not only when the show begins.
+    if (stdinIsTerminal || videoWindowActive()) std::fflush(stdout);
     if (stdinIsTerminal) {
         applyRawMode();
         readTerminalKey();
@@ -184,4 +188,8 @@ void platformReadKey() {
     } else if (videoWindowActive()) {
         readWindowKey();
     }
+    // A signal before the show has begun (while the start key is awaited) ends the program
+    // right there, with the terminal as it was: there is no show to end and nothing to
+    // report.
+    if (!rawForShow && platformEndingSignal() != 0) platformExit(platformNormalExitStatus());
 }

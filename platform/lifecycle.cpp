@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/fuzz_hooks.h"
 #include "platform/platform_internal.h"
 
 namespace {
@@ -24,13 +25,26 @@ constexpr int kExitStatusSignalBase = 128;
 
 // A first signal asks the show to end like a key, so the report is still printed and the
 // terminal restored on the ordinary path. A second one of the same kind means the show
-// did not notice: the terminal is put back here and the process ends at once.
+// did not notice: the terminal (its mode and, when the show is drawn in it, its normal
+// screen and cursor) is put back here and the process ends at once.
 void onEndingSignal(int number) {
     if (endingSignal == number) {
+        terminalDisplayClose();  // the normal screen and the cursor come back too
         keyboardRestoreTerminal();
         _exit(kExitStatusSignalBase + number);
     }
     endingSignal = number;
+}
+
+// A write to a closed pipe (the reader of standard output went away, as with "| head")
+// ends the program as SIGPIPE would, status 128 + 13 to the shell, but with the terminal
+// put back first: the show may have it in raw mode. The output is lost anyway, so the show
+// does not go on writing into nothing.
+void onBrokenPipe(int number) {
+    terminalDisplayClose();
+    keyboardRestoreTerminal();
+    signal(number, SIG_DFL);
+    raise(number);
 }
 
 void installSignalHandlers() {
@@ -39,7 +53,17 @@ void installSignalHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a wait for a key wakes up and sees the flag
     for (int number : kEndingSignals) sigaction(number, &action, nullptr);
+
+    struct sigaction brokenPipe {};
+    brokenPipe.sa_handler = onBrokenPipe;
+    sigemptyset(&brokenPipe.sa_mask);
+    brokenPipe.sa_flags = SA_RESETHAND;
+    sigaction(SIGPIPE, &brokenPipe, nullptr);
 }
+
+#ifdef SMOKEDOTS_FUZZ_HOOKS
+PlatformExitTrap exitTrap = nullptr;
+#endif
 
 void restoreAtExit() {
     videoShutdown();
@@ -77,8 +101,17 @@ void platformExit(int status) {
     keyboardRestoreTerminal();
     std::fflush(stdout);
     std::fflush(stderr);
+#ifdef SMOKEDOTS_FUZZ_HOOKS
+    if (exitTrap != nullptr) exitTrap(status);
+#endif
     std::_Exit(status);
 }
+
+#ifdef SMOKEDOTS_FUZZ_HOOKS
+void platformSetExitTrap(PlatformExitTrap trap) {
+    exitTrap = trap;
+}
+#endif
 
 int platformNormalExitStatus() {
     const int number = endingSignal;

@@ -60,7 +60,9 @@ void platformSetCursor(int column, int row);
 // from the window. A signal that ends the show, a close request of the window, and the
 // frame limit of the options (reached once that many frames were presented) count as a
 // key waiting. When standard input is not a terminal and no window is open,
-// platformReadKey returns at once.
+// platformReadKey returns at once. A signal that comes before the show runs (while
+// platformReadKey waits for the start key, or earlier) ends the process in platformReadKey
+// with the status platformNormalExitStatus gives.
 bool platformKeyWaiting();
 void platformReadKey();
 

@@ -5,17 +5,24 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/fuzz_hooks.h"
 #include "platform/platform.h"
 
 struct PlatformTextFile {
     std::FILE* stream = nullptr;
     bool ended = false;  // a Ctrl-Z or the end of the file was met
+#ifdef SMOKEDOTS_FUZZ_HOOKS
+    PlatformTextFile* nextOpen = nullptr;
+#endif
 };
 
 namespace {
 
 constexpr int kCtrlZ = 0x1a;
 std::string openError;
+#ifdef SMOKEDOTS_FUZZ_HOOKS
+PlatformTextFile* openFiles = nullptr;
+#endif
 
 }  // namespace
 
@@ -37,8 +44,25 @@ PlatformTextFile* platformOpenTextFile(const char* path) {
         return nullptr;
     }
     // The file stays open until the process ends, as the show never closes its script.
-    return new PlatformTextFile{stream, false};
+    auto* file = new PlatformTextFile{};
+    file->stream = stream;
+#ifdef SMOKEDOTS_FUZZ_HOOKS
+    file->nextOpen = openFiles;
+    openFiles = file;
+#endif
+    return file;
 }
+
+#ifdef SMOKEDOTS_FUZZ_HOOKS
+void platformCloseAllTextFiles() {
+    while (openFiles != nullptr) {
+        PlatformTextFile* file = openFiles;
+        openFiles = file->nextOpen;
+        std::fclose(file->stream);
+        delete file;
+    }
+}
+#endif
 
 const char* platformOpenError() {
     return openError.c_str();

@@ -1,16 +1,62 @@
 #!/usr/bin/env bash
-# Builds smokedots twice (release, and with AddressSanitizer and UndefinedBehaviorSanitizer)
-# and runs every test in both builds.
+# Builds smokedots and runs every test three ways: the release build; the build with
+# AddressSanitizer and UndefinedBehaviorSanitizer (leak detection on, the deliberate leaks
+# suppressed), in which the end-to-end checks run the sanitized program; and a bounded run
+# of the fuzzer (clang), first over the seeds and every input that ever failed, then for a
+# fixed time. Set SMOKEDOTS_FUZZ_SECONDS to change the fuzzing time (0 skips the timed run).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 jobs=$(nproc)
+fuzz_seconds=${SMOKEDOTS_FUZZ_SECONDS:-60}
+started=$SECONDS
+stage() { echo "=== $* ($((SECONDS - started)) s)"; }
 
+stage "release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 
+stage "sanitizer build and tests"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMOKEDOTS_SANITIZE=ON \
   -DSMOKEDOTS_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
+  LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
+  UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+
+stage "fuzzer build"
+CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSMOKEDOTS_FUZZ=ON -DSMOKEDOTS_TESTS=OFF -DSMOKEDOTS_BENCH=OFF
+cmake --build build-fuzz -j "$jobs" --target script_show_fuzzer
+fuzzer=build-fuzz/script_show_fuzzer
+
+# The corpus starts from the example scenes, the test scripts, the fuzzer's seeds and the
+# regressions; what the run adds stays in build-fuzz/corpus for the next run.
+seeds=$(mktemp -d)
+trap 'rm -rf "$seeds"' EXIT
+cp examples/*.scene tests/e2e/*.scene fuzz/seeds/* "$seeds"/
+cp tests/data/galaxy.transcript "$seeds"/
+find tests/data/fuzz-regressions -type f ! -name README.md -exec cp {} "$seeds"/ \;
+mkdir -p build-fuzz/corpus build-fuzz/findings
+fuzz_options=(-timeout=10 -rss_limit_mb=2048 -dict=fuzz/script.dict
+              -artifact_prefix=build-fuzz/findings/)
+
+stage "fuzzer over the seeds and regressions"
+"$fuzzer" "${fuzz_options[@]}" -runs=0 "$seeds"
+
+if [ "$fuzz_seconds" -gt 0 ]; then
+  stage "fuzzing for $fuzz_seconds s"
+  status=0
+  "$fuzzer" "${fuzz_options[@]}" -max_total_time="$fuzz_seconds" -print_final_stats=1 \
+    build-fuzz/corpus "$seeds" >build-fuzz/fuzz.log 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    tail -n 80 build-fuzz/fuzz.log
+    echo "the fuzzer found a failing input (status $status): see build-fuzz/findings/;" \
+      "mend it and keep the input in tests/data/fuzz-regressions/" >&2
+    exit 1
+  fi
+  grep -E '^(#[0-9]+.*DONE|Done|stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb))' \
+    build-fuzz/fuzz.log || true
+fi
+stage "all passed"

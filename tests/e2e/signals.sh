@@ -1,0 +1,164 @@
+#!/usr/bin/env bash
+# Signals and the terminal, in a real terminal (tmux, 80 x 25): SIGINT (as Ctrl-C), SIGTERM
+# and SIGHUP while the start key is awaited, while the show runs (without a display and in
+# the terminal display) and while the report prints; a second signal; and standard output
+# closed early ("| head -n 1"). Every time the terminal must be back in the mode it was in
+# (stty -g before and after), the alternate screen left and the cursor shown, and the exit
+# status must say what happened.
+# Usage: signals.sh PROGRAM SOURCE_DIR. Exit 77 when tmux is missing.
+set -u
+program=$1
+command -v tmux >/dev/null 2>&1 || { echo "skip: tmux is not installed"; exit 77; }
+
+work=$(mktemp -d)
+socket="$work/tmux.sock"
+cleanup() {
+  tmux -S "$socket" kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  tmux -S "$socket" capture-pane -p -t t 2>/dev/null | sed '/^$/d'
+  failures=$((failures + 1))
+}
+
+script="$work/scene.txt"
+printf 'p000 255  00 00 00 00 40 40\n' >"$script"
+
+# poll CONDITION...: tries for up to 10 s.
+poll() {
+  for _ in $(seq 200); do
+    "$@" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+screen_has() { tmux -S "$socket" capture-pane -p -t t | grep -qF -- "$1"; }
+screen_lacks() { ! screen_has "$1"; }
+file_filled() { [ -s "$1" ]; }
+
+# start_session COMMAND: runs COMMAND (a line of bash; $pidfile names the file for the
+# program's process id) in a fresh terminal, with the terminal's mode saved before and
+# after, and the status after.
+start_session() {
+  tmux -S "$socket" kill-server 2>/dev/null
+  pid=
+  rm -f "$work"/pid "$work"/before "$work"/after "$work"/status
+  cat >"$work/session.sh" <<SH
+export pidfile="$work/pid" program="$program" script="$script"
+trap : INT  # Ctrl-C reaches the shell too; it waits for the program and goes on
+stty -g >"$work/before"
+$1
+echo "\$status" >"$work/status.tmp"
+stty -g >"$work/after"
+mv "$work/status.tmp" "$work/status"
+sleep 60
+SH
+  tmux -S "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 "bash $work/session.sh" ||
+    { fail "tmux did not start"; return 1; }
+  poll file_filled "$work/pid" || { fail "the program did not start"; return 1; }
+  pid=$(cat "$work/pid")
+}
+run_program() {
+  echo "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" $* \"\$script\"'; status=\$?"
+}
+
+# send SIGNAL: Ctrl-C for INT, as a user would; kill for the others.
+send() {
+  if [ "$1" = INT ]; then
+    tmux -S "$socket" send-keys -t t C-c
+  else
+    kill -"$1" "$pid"
+  fi
+}
+
+# finish NAME EXPECTED...: waits for the status, which must be one of EXPECTED, and
+# checks that the terminal is back as it was.
+finish() {
+  local name=$1
+  shift
+  poll file_filled "$work/status" || { fail "$name: the program did not end"; kill -KILL "$pid"; return; }
+  local status
+  status=$(cat "$work/status")
+  local ok=1
+  for expected in "$@"; do [ "$status" = "$expected" ] && ok=0; done
+  [ "$ok" -eq 0 ] || fail "$name: exit status $status, expected $*"
+  cmp -s "$work/before" "$work/after" ||
+    fail "$name: terminal mode not restored: before $(cat "$work/before"), after $(cat "$work/after")"
+  local modes
+  modes=$(tmux -S "$socket" display -p -t t '#{alternate_on} #{cursor_flag}')
+  [ "$modes" = "0 1" ] || fail "$name: alternate screen and cursor flags are '$modes', expected '0 1'"
+}
+
+declare -A number=([INT]=2 [TERM]=15 [HUP]=1)
+
+for signal in INT TERM HUP; do
+  status_of_signal=$((128 + number[$signal]))
+
+  # While the start key is awaited: the program ends there, nothing more is printed.
+  start_session "$(run_program --display=none --fps=70)" || continue
+  poll screen_has 'Press any key to begin.' || fail "start $signal: no start-up text"
+  send "$signal"
+  finish "start $signal" "$status_of_signal"
+  screen_has 'Press any key to begin.' || fail "start $signal: the start-up text was cleared"
+  screen_lacks 'Frames per second' || fail "start $signal: a report was printed"
+
+  # While the show runs, without a display and in the terminal: the show ends like a key,
+  # the report is printed.
+  for display in none terminal; do
+    start_session "$(run_program --display=$display --fps=70)" || continue
+    poll screen_has 'Press any key to begin.' || fail "show $display $signal: no start-up text"
+    tmux -S "$socket" send-keys -t t x
+    poll screen_lacks 'Press any key to begin.' || fail "show $display $signal: no show"
+    sleep 0.3
+    send "$signal"
+    finish "show $display $signal" "$status_of_signal"
+    poll screen_has 'low :' || fail "show $display $signal: no report"
+  done
+
+  # While the report prints: the key that ends the show, and the signal right behind it,
+  # sent to the program alone (a Ctrl-C there could also hit the commands after it).
+  start_session "$(run_program --display=none --fps=0)" || continue
+  poll screen_has 'Press any key to begin.' || fail "report $signal: no start-up text"
+  tmux -S "$socket" send-keys -t t x
+  poll screen_lacks 'Press any key to begin.' || fail "report $signal: no show"
+  tmux -S "$socket" send-keys -t t q
+  kill -"$signal" "$pid" 2>/dev/null
+  finish "report $signal" 0 "$status_of_signal"
+done
+
+# A second signal while the first is being handled ends the program at once.
+start_session "$(run_program --display=terminal --fps=70)"
+poll screen_has 'Press any key to begin.' || fail "second signal: no start-up text"
+tmux -S "$socket" send-keys -t t x
+poll screen_lacks 'Press any key to begin.' || fail "second signal: no show"
+kill -TERM "$pid"
+kill -TERM "$pid"
+finish "second signal" 143
+
+# Standard output closed early: the program ends at its next write (the report), with the
+# status of SIGPIPE and the terminal restored.
+start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none --fps=0 \"\$script\"' | head -n 1; status=\${PIPESTATUS[0]}"
+poll screen_has 'Press any key to begin.' || fail "closed output: no first line"
+tmux -S "$socket" send-keys -t t x
+sleep 0.3
+tmux -S "$socket" send-keys -t t q
+finish "closed output" 141
+[ "$(tmux -S "$socket" capture-pane -p -t t | grep -c .)" -eq 1 ] ||
+  fail "closed output: more than head's one line on the screen"
+
+# A recording into a pipe whose reader went away: the write fails while the show runs,
+# with the terminal in raw mode; the terminal must still come back.
+start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none --fps=0 --record=/dev/stdout \"\$script\"' | head -c 10 >/dev/null; status=\${PIPESTATUS[0]}"
+sleep 0.3  # the start-up text goes into the pipe: nothing to wait for on the screen
+tmux -S "$socket" send-keys -t t x
+finish "closed recording" 141
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures failure(s)"
+  exit 1
+fi
+echo ok
