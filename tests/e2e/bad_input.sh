@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # What the program does with bad input, one row per case of the README's table "What
-# happens on bad input": the script (or the command line) of the case, the exit status, what standard output must hold and
-# what standard error must say. Every run is headless (--display=none --fps=0, three frames
-# unless the row says otherwise) with standard input from /dev/null.
+# happens on bad input": the script (or the command line) of the case, the exit status,
+# what standard output must hold and what standard error must say. Every run is headless
+# (--display=none --fps=0, three frames unless the row says otherwise) with standard
+# input from /dev/null.
 # Usage: bad_input.sh PROGRAM SOURCE_DIR
 set -u
 program=$1
