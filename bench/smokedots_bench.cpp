@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -25,11 +26,22 @@ namespace {
 // and one outside it that reads wrapped.
 constexpr std::int16_t kWindShifts[] = {0, 1, 321, -319, 639, 6400};
 
+// Frame buffers come from the show's own allocator, so that the steps measured here see
+// the alignment the show's buffers have.
+struct BlockRelease {
+    void operator()(FrameBuffer* buffer) const { std::free(buffer); }
+};
+using BufferPointer = std::unique_ptr<FrameBuffer, BlockRelease>;
+
+BufferPointer showBuffer() {
+    return BufferPointer(static_cast<FrameBuffer*>(platformAllocateBlock(sizeof(FrameBuffer))));
+}
+
 // A source that looks like the show's: dots stamped on black and smoked for a while, so
 // that the fade's test sees trails, glow and black in a show's proportions.
-std::unique_ptr<FrameBuffer> showLikeSource() {
-    auto source = std::make_unique<FrameBuffer>();
-    auto scratch = std::make_unique<FrameBuffer>();
+BufferPointer showLikeSource() {
+    auto source = showBuffer();
+    auto scratch = showBuffer();
     std::memset(source->pixel, 0, kFrameBytes);
     std::memset(scratch->pixel, 0, kFrameBytes);
     std::mt19937 random(2024);
@@ -48,7 +60,7 @@ std::unique_ptr<FrameBuffer> showLikeSource() {
 template <bool kReference>
 void smokeStepBench(benchmark::State& state, std::int16_t windShift) {
     const auto source = showLikeSource();
-    auto destination = std::make_unique<FrameBuffer>();
+    auto destination = showBuffer();
     for (auto _ : state) {
         if constexpr (kReference) {
             smokeStepReference(*source, *destination, windShift);
@@ -64,7 +76,7 @@ void smokeStepBench(benchmark::State& state, std::int16_t windShift) {
 // The floor: one block copy of the band, what any step must at least write.
 void bandCopyBench(benchmark::State& state) {
     const auto source = showLikeSource();
-    auto destination = std::make_unique<FrameBuffer>();
+    auto destination = showBuffer();
     for (auto _ : state) {
         std::memcpy(destination->pixel + kVisibleFirstOffset, source->pixel + kVisibleFirstOffset,
                     kVisibleBytes);
