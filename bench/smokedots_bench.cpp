@@ -22,9 +22,12 @@
 
 namespace {
 
-// 0 and a sideways drift, a row and a pixel, the edges of the range that reads in place,
-// and one outside it that reads wrapped.
-constexpr std::int16_t kWindShifts[] = {0, 1, 321, -319, 639, 6400};
+// 0, a sideways drift, a row (smoke rising), a row and a pixel, the edges of the range
+// that reads in place, and one outside it that reads wrapped. The step's loads start one
+// byte either side of the sampled point, so their alignment, and with it the speed,
+// depends on the wind shift modulo the vector width: 1, 321, -319 and 639 leave one of
+// the two loads aligned, 0 and 320 neither.
+constexpr std::int16_t kWindShifts[] = {0, 1, 320, 321, -319, 639, 6400};
 
 // Frame buffers come from the show's own allocator, so that the steps measured here see
 // the alignment the show's buffers have.

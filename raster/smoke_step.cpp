@@ -28,6 +28,11 @@ namespace smoke_step_detail {
 // Rows of the visible band, and the reach of the eight reads around a sampled point.
 inline constexpr int kBandRows = kVisibleBytes / kScreenWidth;  // 194
 inline constexpr int kReadReach = kScreenWidth + 1;             // 321
+// The band is smoked in blocks of this many rows, all strips of a block before the next:
+// a block's source rows and its output (about 26 KB) stay in the first-level cache while
+// its strips are walked, so each line comes from the second level once rather than once
+// per strip that touches it. 194 rows make five blocks of 39 and 38 rows.
+inline constexpr int kBlockRows = 39;
 // Fade: averages of 3 and more lose 2; 0, 1 and 2 stay.
 inline constexpr unsigned kFadeAmount = 2;
 inline constexpr unsigned kFadeFloor = 2;
@@ -104,26 +109,31 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
         return hn::IfThenElse(hn::Eq(lowered, zero), packed, lowered);
     };
 
-    // Strips of columns, each walked from the top of the band to the bottom with the sums
-    // of the row above and of the current row kept in registers. The loads of a row start
-    // one byte left of the strip and end one byte right of it, which is exactly what the
-    // eight reads of the strip's pixels touch.
-    for (std::size_t column = 0; column < vectorColumns; column += columnsPerVector) {
-        const std::uint8_t* row = sampled - kScreenWidth + column;
-        RowSums above = rowSums(row);
-        row += kScreenWidth;
-        RowSums here = rowSums(row);
-        std::uint8_t* out = band + column;
-#pragma GCC unroll 2
-        for (int r = 0; r < kBandRows; ++r) {
+    // Blocks of rows, each cut into strips of columns; a strip is walked from the top of
+    // the block to its bottom with the sums of the row above and of the current row kept
+    // in registers (each block starts by summing the two rows above its first). The loads
+    // of a row start one byte left of the strip and end one byte right of it, which is
+    // exactly what the eight reads of the strip's pixels touch.
+    for (int firstRow = 0; firstRow < kBandRows; firstRow += kBlockRows) {
+        const int rows = kBandRows - firstRow < kBlockRows ? kBandRows - firstRow : kBlockRows;
+        for (std::size_t column = 0; column < vectorColumns; column += columnsPerVector) {
+            const std::size_t start = static_cast<std::size_t>(firstRow) * kScreenWidth + column;
+            const std::uint8_t* row = sampled + start - kScreenWidth;
+            RowSums above = rowSums(row);
             row += kScreenWidth;
-            const RowSums below = rowSums(row);
-            const auto sumEven = hn::Add(hn::Add(above.threeEven, here.sidesEven), below.threeEven);
-            const auto sumOdd = hn::Add(hn::Add(above.threeOdd, here.sidesOdd), below.threeOdd);
-            hn::StoreU(averageAndFade(sumEven, sumOdd), d8, out);
-            out += kScreenWidth;
-            above = here;
-            here = below;
+            RowSums here = rowSums(row);
+            std::uint8_t* out = band + start;
+            for (int r = 0; r < rows; ++r) {
+                row += kScreenWidth;
+                const RowSums below = rowSums(row);
+                const auto sumEven =
+                    hn::Add(hn::Add(above.threeEven, here.sidesEven), below.threeEven);
+                const auto sumOdd = hn::Add(hn::Add(above.threeOdd, here.sidesOdd), below.threeOdd);
+                hn::StoreU(averageAndFade(sumEven, sumOdd), d8, out);
+                out += kScreenWidth;
+                above = here;
+                here = below;
+            }
         }
     }
     // Columns left over when the vector width does not divide the row (none on x86).
