@@ -3,7 +3,8 @@
 // three-sum of the row above, the left and right pixels, and the three-sum of the row
 // below. Each row's sums serve the rows above and below it too, so every source row is
 // loaded twice (from one pixel left and from one pixel right) instead of eight reads per
-// pixel. Sums reach at most 8 x 255 = 2040 and fit 16-bit lanes.
+// pixel; only the two rows above each block of rows are loaded and summed once more.
+// Sums reach at most 8 x 255 = 2040 and fit 16-bit lanes.
 //
 // The file is compiled once per instruction set (SSSE3, SSE4, AVX2, AVX-512) and the
 // widest one that the processor supports is chosen on the first call, so one binary runs
@@ -110,29 +111,37 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
     };
 
     // Blocks of rows, each cut into strips of columns; a strip is walked from the top of
-    // the block to its bottom with the sums of the row above and of the current row kept
-    // in registers (each block starts by summing the two rows above its first). The loads
-    // of a row start one byte left of the strip and end one byte right of it, which is
-    // exactly what the eight reads of the strip's pixels touch.
+    // the block to its bottom with the partial sums of the rows above kept in registers (each block
+    // starts by summing the two rows above its first). The loads of a row start one byte left of
+    // the strip and end one byte right of it, which is exactly what the eight reads of the strip's
+    // pixels touch.
     for (int firstRow = 0; firstRow < kBandRows; firstRow += kBlockRows) {
         const int rows = kBandRows - firstRow < kBlockRows ? kBandRows - firstRow : kBlockRows;
         for (std::size_t column = 0; column < vectorColumns; column += columnsPerVector) {
             const std::size_t start = static_cast<std::size_t>(firstRow) * kScreenWidth + column;
             const std::uint8_t* row = sampled + start - kScreenWidth;
-            RowSums above = rowSums(row);
+            const RowSums above = rowSums(row);
             row += kScreenWidth;
-            RowSums here = rowSums(row);
+            const RowSums here = rowSums(row);
+            // Carried down the strip: for the next band row, the three-sums of the row
+            // above it plus the sides of its own row, and the three-sums of its own row
+            // (for the row after it). The next row's three-sums complete the sum.
+            auto partialEven = hn::Add(above.threeEven, here.sidesEven);
+            auto partialOdd = hn::Add(above.threeOdd, here.sidesOdd);
+            auto threeEven = here.threeEven;
+            auto threeOdd = here.threeOdd;
             std::uint8_t* out = band + start;
             for (int r = 0; r < rows; ++r) {
                 row += kScreenWidth;
                 const RowSums below = rowSums(row);
-                const auto sumEven =
-                    hn::Add(hn::Add(above.threeEven, here.sidesEven), below.threeEven);
-                const auto sumOdd = hn::Add(hn::Add(above.threeOdd, here.sidesOdd), below.threeOdd);
-                hn::StoreU(averageAndFade(sumEven, sumOdd), d8, out);
+                hn::StoreU(averageAndFade(hn::Add(partialEven, below.threeEven),
+                                          hn::Add(partialOdd, below.threeOdd)),
+                           d8, out);
                 out += kScreenWidth;
-                above = here;
-                here = below;
+                partialEven = hn::Add(threeEven, below.sidesEven);
+                partialOdd = hn::Add(threeOdd, below.sidesOdd);
+                threeEven = below.threeEven;
+                threeOdd = below.threeOdd;
             }
         }
     }
