@@ -61,6 +61,19 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
+#if !(HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128)
+// Keeps a loaded vector in a register. Each loaded row feeds two instructions, and GCC
+// otherwise folds the load into both, reading every row four times instead of twice
+// (about 4 % slower).
+template <class V>
+HWY_INLINE V inRegister(V v) {
+#if HWY_ARCH_X86 && defined(__GNUC__)
+    asm("" : "+x"(v.raw));
+#endif
+    return v;
+}
+#endif
+
 // Smokes the whole band. sampled points at the sampled point of the band's first pixel
 // (source offset 960 + wind shift); the reads reach from sampled - 321 to
 // sampled + 62,080 + 320, and band receives the 62,080 bytes of the visible band.
@@ -87,8 +100,8 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
         hn::Vec<decltype(d16)> threeEven, sidesEven, threeOdd, sidesOdd;
     };
     const auto rowSums = [&](const std::uint8_t* row) {
-        const auto fromLeft = hn::BitCast(d16, hn::LoadU(d8, row - 1));
-        const auto fromRight = hn::BitCast(d16, hn::LoadU(d8, row + 1));
+        const auto fromLeft = inRegister(hn::BitCast(d16, hn::LoadU(d8, row - 1)));
+        const auto fromRight = inRegister(hn::BitCast(d16, hn::LoadU(d8, row + 1)));
         const auto leftEven = hn::And(fromLeft, lowByte);
         const auto centreEven = hn::ShiftRight<8>(fromLeft);  // the odd pixel's left
         const auto rightEven = hn::And(fromRight, lowByte);   // the odd pixel's centre
