@@ -86,7 +86,6 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
     const std::size_t columnsPerVector = hn::Lanes(d8);
     const std::size_t vectorColumns = kScreenWidth / columnsPerVector * columnsPerVector;
     const auto lowByte = hn::Set(d16, 0x00FF);
-    const auto highByte = hn::Set(d16, 0xFF00);
     const auto fadeAmount = hn::Set(d8, static_cast<std::uint8_t>(kFadeAmount));
     const auto zero = hn::Zero(d8);
 
@@ -117,8 +116,10 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
     // back into bytes in place, then faded bytewise: v - 2 where that leaves more than 0,
     // that is for v >= 3; v itself for 0, 1 and 2.
     const auto averageAndFade = [&](hn::Vec<decltype(d16)> sumEven, hn::Vec<decltype(d16)> sumOdd) {
-        const auto packed = hn::BitCast(
-            d8, hn::Or(hn::ShiftRight<3>(sumEven), hn::And(hn::ShiftLeft<5>(sumOdd), highByte)));
+        // The even average is below 256, so it leaves the high byte 0; the odd average
+        // lands in the high byte of the odd sum shifted left by 5.
+        const auto packed = hn::OddEven(hn::BitCast(d8, hn::ShiftLeft<5>(sumOdd)),
+                                        hn::BitCast(d8, hn::ShiftRight<3>(sumEven)));
         const auto lowered = hn::SaturatedSub(packed, fadeAmount);
         return hn::IfThenElse(hn::Eq(lowered, zero), packed, lowered);
     };
