@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -21,15 +22,29 @@
 
 namespace {
 
-// 0 and a sideways drift, a row and a pixel, the edges of the range that reads in place,
-// and one outside it that reads wrapped.
-constexpr std::int16_t kWindShifts[] = {0, 1, 321, -319, 639, 6400};
+// 0, a sideways drift, a row (smoke rising), a row and a pixel, the edges of the range
+// that reads in place, and one outside it that reads wrapped. The step's loads start one
+// byte either side of the sampled point, so their alignment, and with it the speed,
+// depends on the wind shift modulo the vector width: 1, 321, -319 and 639 leave one of
+// the two loads aligned, 0 and 320 neither.
+constexpr std::int16_t kWindShifts[] = {0, 1, 320, 321, -319, 639, 6400};
+
+// Frame buffers come from the show's own allocator, so that the steps measured here see
+// the alignment the show's buffers have.
+struct BlockRelease {
+    void operator()(FrameBuffer* buffer) const { std::free(buffer); }
+};
+using BufferPointer = std::unique_ptr<FrameBuffer, BlockRelease>;
+
+BufferPointer showBuffer() {
+    return BufferPointer(static_cast<FrameBuffer*>(platformAllocateBlock(sizeof(FrameBuffer))));
+}
 
 // A source that looks like the show's: dots stamped on black and smoked for a while, so
 // that the fade's test sees trails, glow and black in a show's proportions.
-std::unique_ptr<FrameBuffer> showLikeSource() {
-    auto source = std::make_unique<FrameBuffer>();
-    auto scratch = std::make_unique<FrameBuffer>();
+BufferPointer showLikeSource() {
+    auto source = showBuffer();
+    auto scratch = showBuffer();
     std::memset(source->pixel, 0, kFrameBytes);
     std::memset(scratch->pixel, 0, kFrameBytes);
     std::mt19937 random(2024);
@@ -48,7 +63,7 @@ std::unique_ptr<FrameBuffer> showLikeSource() {
 template <bool kReference>
 void smokeStepBench(benchmark::State& state, std::int16_t windShift) {
     const auto source = showLikeSource();
-    auto destination = std::make_unique<FrameBuffer>();
+    auto destination = showBuffer();
     for (auto _ : state) {
         if constexpr (kReference) {
             smokeStepReference(*source, *destination, windShift);
@@ -64,7 +79,7 @@ void smokeStepBench(benchmark::State& state, std::int16_t windShift) {
 // The floor: one block copy of the band, what any step must at least write.
 void bandCopyBench(benchmark::State& state) {
     const auto source = showLikeSource();
-    auto destination = std::make_unique<FrameBuffer>();
+    auto destination = showBuffer();
     for (auto _ : state) {
         std::memcpy(destination->pixel + kVisibleFirstOffset, source->pixel + kVisibleFirstOffset,
                     kVisibleBytes);

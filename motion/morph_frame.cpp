@@ -3,6 +3,7 @@
 #include "common/wrap.h"
 #include "motion/frame_start.h"
 #include "motion/motion.h"
+#include "motion/point_batch.h"
 #include "motion/rotation.h"
 
 namespace {
@@ -35,13 +36,6 @@ MorphPair choosePair(const ShowState& state, const SceneSettings& settings,
     return pair;
 }
 
-// One coordinate of the way from a to b after step of periods parts.
-std::int16_t interpolate(std::int16_t from, std::int16_t to, std::int32_t step,
-                         std::int32_t periods) {
-    const std::int32_t difference = sub32(to, from);
-    return to16(add32(from, div32(mul32(step, difference), periods)));
-}
-
 }  // namespace
 
 void buildMorphFrame(SceneSettings& settings, ShowState& state, const ObjectTable& objects,
@@ -55,17 +49,24 @@ void buildMorphFrame(SceneSettings& settings, ShowState& state, const ObjectTabl
     const std::int32_t periods = settings.morphPeriods == 0 ? 1 : settings.morphPeriods;
     const int n = pair.sourceDots > pair.targetDots ? pair.sourceDots : pair.targetDots;
     const FrameRotation rotation = reduceAngles(settings);  // the same for every point
+    // Both objects are walked from their last dot backwards; the one with fewer dots
+    // starts again from its last dot when it runs out.
+    PointBatch batch;
+    PointBatch target;
+    const SceneObject& from = *pair.source;
+    const SceneObject& to = *pair.target;
+    int a = pair.sourceDots - 1;
+    int b = pair.targetDots - 1;
     for (int i = 0; i < n; ++i) {
-        // Both objects are walked from their last dot backwards; the one with fewer dots
-        // starts again from its last dot when it runs out.
-        const int a = pair.sourceDots - 1 - (i % pair.sourceDots);
-        const int b = pair.targetDots - 1 - (i % pair.targetDots);
-        const SceneObject& from = *pair.source;
-        const SceneObject& to = *pair.target;
-        const ProjectedPoint projected =
-            projectRotated(rotation, state, interpolate(from.x[a], to.x[b], step, periods),
-                           interpolate(from.y[a], to.y[b], step, periods),
-                           interpolate(from.z[a], to.z[b], step, periods));
-        toScreen(projected, settings, wobble, points);
+        batch.x[i] = from.x[a];
+        batch.y[i] = from.y[a];
+        batch.z[i] = from.z[a];
+        target.x[i] = to.x[b];
+        target.y[i] = to.y[b];
+        target.z[i] = to.z[b];
+        a = a == 0 ? pair.sourceDots - 1 : a - 1;
+        b = b == 0 ? pair.targetDots - 1 : b - 1;
     }
+    interpolateBatch(batch, target, n, step, periods);
+    placeBatch(rotation, batch, n, settings, state, wobble, points);
 }

@@ -30,10 +30,10 @@ inline void keepDepthExtremes(ShowState& state, std::int32_t depthDivisor) {
     }
 }
 
-// Rotates (x, y, z) with the frame's entries and projects it; keeps the depth extremes.
-// Every product and sum wraps at 32 bits, as the show computes them.
-inline ProjectedPoint projectRotated(const FrameRotation& r, ShowState& state, std::int16_t x,
-                                     std::int16_t y, std::int16_t z) {
+// Rotates (x, y, z) with the frame's entries and projects it. Every product and sum wraps
+// at 32 bits, as the show computes them.
+inline ProjectedPoint rotateAndProject(const FrameRotation& r, std::int16_t x, std::int16_t y,
+                                       std::int16_t z) {
     // Pitch turns the x-z plane; x is mirrored first so that x points right on screen.
     const std::int32_t x0 = neg16(x);
     const std::int32_t t1 = sub32(mul32(x0, r.cosPitch), mul32(z, r.sinPitch));
@@ -56,6 +56,20 @@ inline ProjectedPoint projectRotated(const FrameRotation& r, ShowState& state, s
         projected.screenX = div32(sar32(u1, 8), projected.depthDivisor);
         projected.screenY = div32(sar32(w, 8), projected.depthDivisor);
     }
+    return projected;
+}
+
+// The same, keeping the depth extremes in state.
+inline ProjectedPoint projectRotated(const FrameRotation& r, ShowState& state, std::int16_t x,
+                                     std::int16_t y, std::int16_t z) {
+    const ProjectedPoint projected = rotateAndProject(r, x, y, z);
     keepDepthExtremes(state, projected.depthDivisor);
     return projected;
+}
+
+// One coordinate of a morph's way from a to b after step of periods parts (periods not 0).
+inline std::int16_t interpolateCoordinate(std::int16_t from, std::int16_t to, std::int32_t step,
+                                          std::int32_t periods) {
+    const std::int32_t difference = sub32(to, from);
+    return to16(add32(from, div32(mul32(step, difference), periods)));
 }

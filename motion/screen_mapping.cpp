@@ -1,6 +1,7 @@
 // Scaling, placement and clipping of one projected point.
 #include "common/wrap.h"
 #include "motion/motion.h"
+#include "motion/point_batch.h"
 
 namespace {
 
@@ -31,5 +32,16 @@ void toScreen(const ProjectedPoint& projected, const SceneSettings& settings, Wo
     points.screenY[points.count] = to16(y);
     if (y >= kFirstRow && y <= kLastRow && x >= kFirstColumn && x <= kLastColumn) {
         points.count += 1;
+    }
+}
+
+void placeBatch(const FrameRotation& rotation, const PointBatch& points, int count,
+                const SceneSettings& settings, ShowState& state, Wobble wobble, PointList& list) {
+    ProjectedBatch projected;
+    projectBatch(rotation, points, count, projected);
+    for (int i = 0; i < count; ++i) {
+        keepDepthExtremes(state, projected.depthDivisor[i]);
+        toScreen({projected.screenX[i], projected.screenY[i], projected.depthDivisor[i]}, settings,
+                 wobble, list);
     }
 }

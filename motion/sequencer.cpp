@@ -1,8 +1,11 @@
 // The object sequencer's static frames and its state machine: an object is shown for its
 // duration, then a morph into the next object runs for the morph periods.
+#include <algorithm>
+
 #include "common/wrap.h"
 #include "motion/frame_start.h"
 #include "motion/motion.h"
+#include "motion/point_batch.h"
 #include "motion/rotation.h"
 
 namespace {
@@ -23,11 +26,11 @@ void buildStaticFrame(SceneSettings& settings, ShowState& state, const ObjectTab
     // Every point of the frame turns by the same angles: reduce them and read the tables
     // once, as projecting the first point would.
     const FrameRotation rotation = reduceAngles(settings);
-    for (int i = 0; i < dots; ++i) {
-        const ProjectedPoint projected =
-            projectRotated(rotation, state, object.x[i], object.y[i], object.z[i]);
-        toScreen(projected, settings, wobble, points);
-    }
+    PointBatch batch;
+    std::copy_n(object.x, dots, batch.x);
+    std::copy_n(object.y, dots, batch.y);
+    std::copy_n(object.z, dots, batch.z);
+    placeBatch(rotation, batch, dots, settings, state, wobble, points);
 }
 
 void advanceObjectTimer(const SceneSettings& settings, ShowState& state,

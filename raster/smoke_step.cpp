@@ -3,7 +3,8 @@
 // three-sum of the row above, the left and right pixels, and the three-sum of the row
 // below. Each row's sums serve the rows above and below it too, so every source row is
 // loaded twice (from one pixel left and from one pixel right) instead of eight reads per
-// pixel. Sums reach at most 8 x 255 = 2040 and fit 16-bit lanes.
+// pixel; only the two rows above each block of rows are loaded and summed once more.
+// Sums reach at most 8 x 255 = 2040 and fit 16-bit lanes.
 //
 // The file is compiled once per instruction set (SSSE3, SSE4, AVX2, AVX-512) and the
 // widest one that the processor supports is chosen on the first call, so one binary runs
@@ -28,6 +29,11 @@ namespace smoke_step_detail {
 // Rows of the visible band, and the reach of the eight reads around a sampled point.
 inline constexpr int kBandRows = kVisibleBytes / kScreenWidth;  // 194
 inline constexpr int kReadReach = kScreenWidth + 1;             // 321
+// The band is smoked in blocks of this many rows, all strips of a block before the next:
+// a block's source rows and its output (about 26 KB) stay in the first-level cache while
+// its strips are walked, so each line comes from the second level once rather than once
+// per strip that touches it. 194 rows make five blocks of 39 and 38 rows.
+inline constexpr int kBlockRows = 39;
 // Fade: averages of 3 and more lose 2; 0, 1 and 2 stay.
 inline constexpr unsigned kFadeAmount = 2;
 inline constexpr unsigned kFadeFloor = 2;
@@ -55,6 +61,19 @@ namespace HWY_NAMESPACE {
 
 namespace hn = hwy::HWY_NAMESPACE;
 
+#if !(HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128)
+// Keeps a loaded vector in a register. Each loaded row feeds two instructions, and GCC
+// otherwise folds the load into both, reading every row four times instead of twice
+// (about 4 % slower).
+template <class V>
+HWY_INLINE V inRegister(V v) {
+#if HWY_ARCH_X86 && defined(__GNUC__)
+    asm("" : "+x"(v.raw));
+#endif
+    return v;
+}
+#endif
+
 // Smokes the whole band. sampled points at the sampled point of the band's first pixel
 // (source offset 960 + wind shift); the reads reach from sampled - 321 to
 // sampled + 62,080 + 320, and band receives the 62,080 bytes of the visible band.
@@ -67,7 +86,6 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
     const std::size_t columnsPerVector = hn::Lanes(d8);
     const std::size_t vectorColumns = kScreenWidth / columnsPerVector * columnsPerVector;
     const auto lowByte = hn::Set(d16, 0x00FF);
-    const auto highByte = hn::Set(d16, 0xFF00);
     const auto fadeAmount = hn::Set(d8, static_cast<std::uint8_t>(kFadeAmount));
     const auto zero = hn::Zero(d8);
 
@@ -81,8 +99,8 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
         hn::Vec<decltype(d16)> threeEven, sidesEven, threeOdd, sidesOdd;
     };
     const auto rowSums = [&](const std::uint8_t* row) {
-        const auto fromLeft = hn::BitCast(d16, hn::LoadU(d8, row - 1));
-        const auto fromRight = hn::BitCast(d16, hn::LoadU(d8, row + 1));
+        const auto fromLeft = inRegister(hn::BitCast(d16, hn::LoadU(d8, row - 1)));
+        const auto fromRight = inRegister(hn::BitCast(d16, hn::LoadU(d8, row + 1)));
         const auto leftEven = hn::And(fromLeft, lowByte);
         const auto centreEven = hn::ShiftRight<8>(fromLeft);  // the odd pixel's left
         const auto rightEven = hn::And(fromRight, lowByte);   // the odd pixel's centre
@@ -98,32 +116,47 @@ void smokeBand(const std::uint8_t* HWY_RESTRICT sampled, std::uint8_t* HWY_RESTR
     // back into bytes in place, then faded bytewise: v - 2 where that leaves more than 0,
     // that is for v >= 3; v itself for 0, 1 and 2.
     const auto averageAndFade = [&](hn::Vec<decltype(d16)> sumEven, hn::Vec<decltype(d16)> sumOdd) {
-        const auto packed = hn::BitCast(
-            d8, hn::Or(hn::ShiftRight<3>(sumEven), hn::And(hn::ShiftLeft<5>(sumOdd), highByte)));
+        // The even average is below 256, so it leaves the high byte 0; the odd average
+        // lands in the high byte of the odd sum shifted left by 5.
+        const auto packed = hn::OddEven(hn::BitCast(d8, hn::ShiftLeft<5>(sumOdd)),
+                                        hn::BitCast(d8, hn::ShiftRight<3>(sumEven)));
         const auto lowered = hn::SaturatedSub(packed, fadeAmount);
         return hn::IfThenElse(hn::Eq(lowered, zero), packed, lowered);
     };
 
-    // Strips of columns, each walked from the top of the band to the bottom with the sums
-    // of the row above and of the current row kept in registers. The loads of a row start
-    // one byte left of the strip and end one byte right of it, which is exactly what the
-    // eight reads of the strip's pixels touch.
-    for (std::size_t column = 0; column < vectorColumns; column += columnsPerVector) {
-        const std::uint8_t* row = sampled - kScreenWidth + column;
-        RowSums above = rowSums(row);
-        row += kScreenWidth;
-        RowSums here = rowSums(row);
-        std::uint8_t* out = band + column;
-#pragma GCC unroll 2
-        for (int r = 0; r < kBandRows; ++r) {
+    // Blocks of rows, each cut into strips of columns; a strip is walked from the top of
+    // the block to its bottom with the partial sums of the rows above kept in registers (each block
+    // starts by summing the two rows above its first). The loads of a row start one byte left of
+    // the strip and end one byte right of it, which is exactly what the eight reads of the strip's
+    // pixels touch.
+    for (int firstRow = 0; firstRow < kBandRows; firstRow += kBlockRows) {
+        const int rows = kBandRows - firstRow < kBlockRows ? kBandRows - firstRow : kBlockRows;
+        for (std::size_t column = 0; column < vectorColumns; column += columnsPerVector) {
+            const std::size_t start = static_cast<std::size_t>(firstRow) * kScreenWidth + column;
+            const std::uint8_t* row = sampled + start - kScreenWidth;
+            const RowSums above = rowSums(row);
             row += kScreenWidth;
-            const RowSums below = rowSums(row);
-            const auto sumEven = hn::Add(hn::Add(above.threeEven, here.sidesEven), below.threeEven);
-            const auto sumOdd = hn::Add(hn::Add(above.threeOdd, here.sidesOdd), below.threeOdd);
-            hn::StoreU(averageAndFade(sumEven, sumOdd), d8, out);
-            out += kScreenWidth;
-            above = here;
-            here = below;
+            const RowSums here = rowSums(row);
+            // Carried down the strip: for the next band row, the three-sums of the row
+            // above it plus the sides of its own row, and the three-sums of its own row
+            // (for the row after it). The next row's three-sums complete the sum.
+            auto partialEven = hn::Add(above.threeEven, here.sidesEven);
+            auto partialOdd = hn::Add(above.threeOdd, here.sidesOdd);
+            auto threeEven = here.threeEven;
+            auto threeOdd = here.threeOdd;
+            std::uint8_t* out = band + start;
+            for (int r = 0; r < rows; ++r) {
+                row += kScreenWidth;
+                const RowSums below = rowSums(row);
+                hn::StoreU(averageAndFade(hn::Add(partialEven, below.threeEven),
+                                          hn::Add(partialOdd, below.threeOdd)),
+                           d8, out);
+                out += kScreenWidth;
+                partialEven = hn::Add(threeEven, below.sidesEven);
+                partialOdd = hn::Add(threeOdd, below.sidesOdd);
+                threeEven = below.threeEven;
+                threeOdd = below.threeOdd;
+            }
         }
     }
     // Columns left over when the vector width does not divide the row (none on x86).

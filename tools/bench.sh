@@ -7,7 +7,9 @@
 #                  [extra benchmark flags, e.g. --benchmark_filter=smoke_step]
 #
 # --cpu N pins the run to one processor (taskset), which steadies the figures on a busy
-# machine.
+# machine. The repetitions of all benchmarks are interleaved in random order, so that a
+# burst of load elsewhere on the machine spreads over every row instead of spoiling one,
+# and the medians and the ratios between rows stay comparable.
 # The JSON of the run is kept in build/bench/results.json.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -32,6 +34,7 @@ json=build/bench/results.json
 "${pin[@]}" ./build/bench/smokedots_bench \
   --benchmark_repetitions="$repetitions" \
   --benchmark_report_aggregates_only=true \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_min_time=0.1 \
   --benchmark_out="$json" --benchmark_out_format=json \
   "${extra[@]}" >/dev/null

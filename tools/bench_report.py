@@ -8,7 +8,7 @@ import argparse
 import json
 import sys
 
-WIND_SHIFTS = ["0", "1", "321", "-319", "639", "6400"]
+WIND_SHIFTS = ["0", "1", "320", "321", "-319", "639", "6400"]
 
 
 def aggregates(report, name):
