@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "script/script.h"
+#include "tests/show_test_support.h"
 
 namespace {
 
@@ -23,15 +24,6 @@ struct ExampleCase {
     std::int32_t depthMinimum;
     std::int32_t depthMaximum;
 };
-
-std::uint32_t fnv1a(const std::uint8_t* bytes, std::size_t size) {
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
 
 class ExampleRegression : public testing::TestWithParam<ExampleCase> {};
 

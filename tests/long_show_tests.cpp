@@ -12,6 +12,7 @@
 #include "driver/frame_loop.h"
 #include "motion/motion.h"
 #include "raster/raster.h"
+#include "tests/show_test_support.h"
 
 namespace {
 
@@ -36,11 +37,7 @@ std::unique_ptr<ShowRecords> spinningShow() {
     settings.pitchIncrement = 7;
     SceneObject& object = show->scene.objects.slot[0];
     const std::int16_t coordinates[][2] = {{-120, 120}, {0, 0}, {50, -70}, {120, -120}};
-    for (const auto& xy : coordinates) {
-        object.x[object.dotCount] = xy[0];
-        object.y[object.dotCount] = xy[1];
-        object.dotCount += 1;
-    }
+    for (const auto& xy : coordinates) addDot(object, xy[0], xy[1]);
     object.duration = 32767;  // the timer wraps to -32768 and the object stays for ever
     return show;
 }

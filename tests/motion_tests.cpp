@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "motion/motion.h"
+#include "tests/show_test_support.h"
 
 namespace {
 
@@ -267,13 +268,6 @@ std::int16_t columnOf(int x) {
 }
 std::int16_t rowOf(int y) {
     return static_cast<std::int16_t>(133 - 256 * y / 350);
-}
-
-void addDot(SceneObject& object, int x, int y, int z = 0) {
-    object.x[object.dotCount] = static_cast<std::int16_t>(x);
-    object.y[object.dotCount] = static_cast<std::int16_t>(y);
-    object.z[object.dotCount] = static_cast<std::int16_t>(z);
-    object.dotCount += 1;
 }
 
 struct Show {

@@ -9,6 +9,7 @@
 #include "driver/frame_loop.h"
 #include "motion/motion.h"
 #include "raster/raster.h"
+#include "tests/show_test_support.h"
 
 namespace {
 
@@ -22,22 +23,6 @@ FrameBuffers& sharedBuffers() {
     std::memset(buffers.a->pixel, 0, kFrameBytes);
     std::memset(buffers.b->pixel, 0, kFrameBytes);
     return buffers;
-}
-
-std::uint32_t fnv1a(const std::uint8_t* bytes, std::size_t size) {
-    std::uint32_t hash = 2166136261u;
-    for (std::size_t i = 0; i < size; ++i) {
-        hash ^= bytes[i];
-        hash *= 16777619u;
-    }
-    return hash;
-}
-
-void addDot(SceneObject& object, int x, int y, int z) {
-    object.x[object.dotCount] = static_cast<std::int16_t>(x);
-    object.y[object.dotCount] = static_cast<std::int16_t>(y);
-    object.z[object.dotCount] = static_cast<std::int16_t>(z);
-    object.dotCount += 1;
 }
 
 // Three objects: a ring of 24 dots, a cross on the picture grid, and a square outline

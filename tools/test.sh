@@ -14,7 +14,7 @@ stage() { echo "=== $* ($((SECONDS - started)) s)"; }
 stage "release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
 stage "sanitizer build and tests"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMOKEDOTS_SANITIZE=ON \
@@ -23,7 +23,7 @@ cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-sanitize --output-on-failure -j "$jobs"
+  ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
 
 stage "fuzzer build"
 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -60,3 +60,11 @@ if [ "$fuzz_seconds" -gt 0 ]; then
     build-fuzz/fuzz.log || true
 fi
 stage "all passed"
+
+# One closing line for both test runs together (each ctest run above failed the script if
+# any of its tests failed).
+count() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$1"; }
+read -r total_release failed_release < <(count build/ctest.log)
+read -r total_sanitize failed_sanitize < <(count build-sanitize/ctest.log)
+failed=$((failed_release + failed_sanitize))
+echo "tests: $((total_release + total_sanitize - failed)) passed, $failed failed"
