@@ -128,8 +128,28 @@ bool windowOpen(const PlatformOptions& options) {
     // The show handles SIGINT and SIGTERM itself; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
+    // Ask SDL only for the kind of display the session has: without an X or Wayland
+    // display only the Linux console's own graphics can show a window, and a driver
+    // tried in vain prints its complaints on standard error.
+    const bool driverChosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const bool hasX = SDL_getenv("DISPLAY") != nullptr;
+    const bool hasWayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    if (!driverChosen && hasX != hasWayland)
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
+    if (!driverChosen && !hasX && !hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        openError = SDL_GetError();
+        openError = !driverChosen && !hasX && !hasWayland
+                        ? "there is no graphical display: DISPLAY and WAYLAND_DISPLAY are not set"
+                        : SDL_GetError();
+        return false;
+    }
+    // SDL falls back to drivers that show nothing; only a driver asked for by name (as
+    // the tests do) may be one of those.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && driver != nullptr &&
+        (SDL_strcmp(driver, "offscreen") == 0 || SDL_strcmp(driver, "dummy") == 0)) {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        openError = "no graphical display was found";
         return false;
     }
     active = new Window;

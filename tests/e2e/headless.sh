@@ -172,6 +172,20 @@ expect_status 143 "SIGTERM"
 grep -q 'Frames per second' "$work/term.out" || fail "SIGTERM: no report"
 expect_empty "$work/term.err" "SIGTERM"
 
+# The same with SDL left to choose its driver: without any graphical display, and with an
+# X display that does not answer, SDL's invisible stand-ins must not count as a window.
+for display in none :bogus; do
+  status=0
+  (unset DISPLAY WAYLAND_DISPLAY SDL_VIDEODRIVER
+   [ "$display" = none ] || export DISPLAY=$display
+   "$program" --fps=0 --frames=3 "$script" </dev/null >"$work/nowin.out" 2>"$work/nowin.err") ||
+    status=$?
+  expect_status 0 "no window ($display)"
+  expect_lines "$work/nowin.err" 1 "no window ($display)"
+  grep -q 'no window can be opened' "$work/nowin.err" || fail "no window ($display): message"
+  grep -q 'Frames per second' "$work/nowin.out" || fail "no window ($display): no report"
+done
+
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
   exit 1
