@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/terminal_render.h"
+#include "platform/display/terminal_render.h"
 
 namespace {
 

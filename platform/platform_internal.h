@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-#include "platform/display_backends.h"
+#include "platform/capture/capture.h"
+#include "platform/display/display.h"
 #include "platform/platform.h"
 
 // The options given to platformStart; before it, the defaults with no pacing and no display.

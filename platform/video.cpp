@@ -10,7 +10,7 @@
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
-#include "platform/screenshot.h"
+#include "platform/capture/screenshot.h"
 
 namespace {
 
@@ -105,7 +105,7 @@ void leaveGraphics() {
                                 options.screenshotPath.c_str(), error.c_str());
         }
     }
-    if (recording) recorderClose();
+    if (recording) recorderClose(colourTable);
     recording = false;
     closeDisplay();
     keyboardShowEnds();

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_backends.h"
-#include "platform/gif_pacing.h"
+#include "platform/capture/capture.h"
+#include "platform/capture/gif_pacing.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ void recordShow(const std::filesystem::path& gif, int framesPerSecond, int frame
     options.recordPath = gif.string();
     ASSERT_TRUE(recorderOpen(options));
     for (int n = 0; n < frames; ++n) recorderAddFrame(showFrame(n).data(), colours);
-    recorderClose();
-    recorderClose();  // a second close changes nothing
+    recorderClose(colours);
+    recorderClose(colours);  // a second close changes nothing
 }
 
 // The delays of the GIF frames that the pacing gives for a show of frames at the pace.
@@ -291,7 +291,7 @@ TEST(GifRecorder, NoFramesGiveTheBlankScreenAndUnchangedFramesStayValid) {
     PlatformOptions options;
     options.recordPath = empty.string();
     ASSERT_TRUE(recorderOpen(options));
-    recorderClose();
+    recorderClose(colours);
     DecodedGif decoded;
     ASSERT_TRUE(decodeWithPython(empty, directory.path, decoded));
     EXPECT_EQ(decoded.frames, 1);
@@ -304,7 +304,7 @@ TEST(GifRecorder, NoFramesGiveTheBlankScreenAndUnchangedFramesStayValid) {
     ASSERT_TRUE(recorderOpen(options));
     const std::vector<std::uint8_t> frame = showFrame(3);
     for (int n = 0; n < 10; ++n) recorderAddFrame(frame.data(), colours);
-    recorderClose();
+    recorderClose(colours);
     DecodedGif stills;
     ASSERT_TRUE(decodeWithPython(still, directory.path, stills));
     ASSERT_EQ(stills.frames, 10);
@@ -318,7 +318,7 @@ TEST(GifRecorder, UnwritableFileIsReportedOnceAndFramesAreIgnored) {
     testing::internal::CaptureStderr();
     EXPECT_FALSE(recorderOpen(options));
     recorderAddFrame(showFrame(0).data(), distinctColours());
-    recorderClose();
+    recorderClose(distinctColours());
     const std::string error = testing::internal::GetCapturedStderr();
     EXPECT_EQ(error,
               "smokedots: cannot write the recording '/nonexistent-directory/show.gif': No such "
@@ -332,7 +332,7 @@ TEST(GifRecorder, WriteErrorsEndTheRecordingWithOneLine) {
     ASSERT_TRUE(recorderOpen(options));
     testing::internal::CaptureStderr();
     for (int n = 0; n < 200; ++n) recorderAddFrame(showFrame(n).data(), distinctColours());
-    recorderClose();
+    recorderClose(distinctColours());
     const std::string error = testing::internal::GetCapturedStderr();
     EXPECT_EQ(std::count(error.begin(), error.end(), '\n'), 1) << error;
     EXPECT_EQ(error.rfind("smokedots: cannot write the recording '/dev/full': ", 0), 0u) << error;

@@ -18,7 +18,7 @@
 #include "platform/frame_pacing.h"
 #include "platform/key_sequence.h"
 #include "platform/platform.h"
-#include "platform/screenshot.h"
+#include "platform/capture/screenshot.h"
 #include "platform/tick_clock.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/display_backends.h"
+#include "platform/display/display.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/display_backends.h"
-#include "platform/terminal_render.h"
+#include "platform/display/display.h"
+#include "platform/display/terminal_render.h"
 
 namespace {
 

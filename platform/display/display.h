@@ -1,6 +1,7 @@
-// The display back ends behind the video services, and the recorder that can watch any of
-// them. video.cpp chooses one back end at start-up and calls it on every mode switch and
-// every presented frame; nothing outside platform/ sees these.
+// The display back ends behind the video services: the window (SDL2), the terminal as a
+// screen, and none (video memory only, which needs no code here). video.cpp chooses one
+// back end at start-up and calls it on every mode switch and every presented frame;
+// nothing outside platform/ sees these.
 #pragma once
 
 #include <cstdint>
@@ -28,8 +29,3 @@ void windowPoll(DisplayInput& input);
 bool terminalDisplayOpen(const PlatformOptions& options);
 void terminalDisplayClose();
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
-
-// The animated GIF recording of the frames as presented, at the show's pace.
-bool recorderOpen(const PlatformOptions& options);
-void recorderAddFrame(const std::uint8_t* video, const ColourTable& colours);
-void recorderClose();

@@ -1,6 +1,6 @@
 // The PNG screenshot of video memory, through libpng: 8-bit palette indices as they stand,
 // the colour table as the palette, and the pixel shape in the pHYs chunk.
-#include "platform/screenshot.h"
+#include "platform/capture/screenshot.h"
 
 #include <png.h>
 #include <sys/stat.h>

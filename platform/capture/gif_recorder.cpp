@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/display_backends.h"
-#include "platform/gif_pacing.h"
+#include "platform/capture/capture.h"
+#include "platform/capture/gif_pacing.h"
 
 namespace {
 
@@ -195,12 +195,12 @@ void recorderAddFrame(const std::uint8_t* video, const ColourTable& colours) {
     recording.hasPending = true;
 }
 
-void recorderClose() {
+void recorderClose(const ColourTable& colours) {
     if (recording.file == nullptr) return;
     if (!recording.hasPending) {
         // No frame was presented: the recording shows the blank screen of the mode.
         std::memset(recording.pending, 0, kScreenBytes);
-        recording.pendingColours = platformColourTable();
+        recording.pendingColours = colours;
     }
     const GifPacingEnd end = gifPacingEnd(recording.pacing);
     if (end.readyDelayCs > 0 &&

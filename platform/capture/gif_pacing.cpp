@@ -1,5 +1,5 @@
 // The timing of the GIF recording.
-#include "platform/gif_pacing.h"
+#include "platform/capture/gif_pacing.h"
 
 #include <algorithm>
 
