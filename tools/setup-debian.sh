@@ -9,6 +9,9 @@ packages=(
   libgtest-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick tmux python3-pil
+  libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg gifsicle
+  scdoc help2man man-db dpkg-dev file
+  emscripten node-acorn binaryen chromium
 )
 
 missing=()
