@@ -20,6 +20,9 @@ constexpr std::string_view kUsage =
     "  --screenshot=FILE.png\n"
     "                       when the show ends, write the last frame to FILE.png\n"
     "  --record=FILE.gif    record the frames as presented to a looping animated GIF\n"
+    "  --fullscreen         start the window fullscreen (F11 or Alt+Enter leaves it)\n"
+    "  --scale=N            a window of N x 320x240 pixels, N from 1 to 32 (default:\n"
+    "                       the largest that fits the desktop)\n"
     "  --help               show the full help and exit\n"
     "  --version            show the version and exit\n";
 
@@ -129,8 +132,16 @@ void parseOption(std::string_view argument, CommandLine& line) {
             return;
         }
         line.platform.recordPath = std::string(value);
+    } else if (name == "--fullscreen" && !hasValue) {
+        line.platform.fullscreen = true;
+    } else if (name == "--scale" && hasValue) {
+        if (!parseNumber(value, 1, 32, number)) {
+            line.error = "bad value in " + quoted + " (a whole number from 1 to 32)";
+            return;
+        }
+        line.platform.windowScale = static_cast<int>(number);
     } else if (name == "--display" || name == "--fps" || name == "--frames" ||
-               name == "--screenshot" || name == "--record") {
+               name == "--screenshot" || name == "--record" || name == "--scale") {
         line.error = "option " + quoted + " needs a value, as in " + std::string(name) + "=...";
     } else {
         line.error = "unknown option " + quoted;

@@ -115,5 +115,6 @@ void platformSetExitTrap(PlatformExitTrap trap) {
 
 int platformNormalExitStatus() {
     const int number = endingSignal;
+    if (number == 0 && videoDisplayFailed()) return 1;  // the display's connection was lost
     return number == 0 ? 0 : kExitStatusSignalBase + number;
 }

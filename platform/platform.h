@@ -20,6 +20,8 @@ struct PlatformOptions {
     std::string screenshotPath;    // empty: no screenshot
     std::string recordPath;        // empty: no recording
     std::string windowTitle = "smokedots";
+    bool fullscreen = false;  // the window starts fullscreen
+    int windowScale = 0;      // window of N x (320 x 240); 0: the largest that fits the desktop
 };
 
 // Start and end. platformStart is called before any other service; a later call only
@@ -29,7 +31,7 @@ void platformStart(const PlatformOptions& options);
 // Ends the process with status, after restoring the terminal and closing the display.
 [[noreturn]] void platformExit(int status);
 // The status of a show that ended normally: 0 when a key ended it, 128 + the signal's
-// number when a signal did.
+// number when a signal did, 1 when the window's display connection was lost.
 int platformNormalExitStatus();
 
 // Video. Mode 0x13 is 320 x 200 with 256 colours; mode 0x03 is 80 x 25 text.

@@ -26,6 +26,8 @@ int platformEndingSignal();
 
 // Video (video.cpp).
 std::uint64_t videoFramesPresented();
+// True once the window ended the show by a failure (the display's connection lost).
+bool videoDisplayFailed();
 // True while the window is the active display.
 bool videoWindowActive();
 // Collects the window's keys and close requests into input.

@@ -186,6 +186,15 @@ void scalePicture(const std::uint8_t* video, const std::uint32_t (&argb)[256], i
     HWY_DYNAMIC_DISPATCH(scaleIntoPicture)(video, argb, plan, out, pitchPixels);
 }
 
+void scalePictureWithoutBars(const std::uint8_t* video, const std::uint32_t (&argb)[256],
+                             int outputWidth, int outputHeight, std::uint32_t* out,
+                             std::ptrdiff_t pitchPixels) {
+    using namespace scaler_detail;
+    if (outputWidth <= 0 || outputHeight <= 0) return;
+    HWY_DYNAMIC_DISPATCH(scaleIntoPicture)
+    (video, argb, planFor(outputWidth, outputHeight), out, pitchPixels);
+}
+
 std::vector<std::int64_t> scalerTargets() {
     std::vector<std::int64_t> targets;
     for (std::int64_t left = hwy::SupportedTargets() & HWY_TARGETS; left != 0; left &= left - 1) {

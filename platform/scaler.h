@@ -29,6 +29,12 @@ PictureRect fitPicture(int outputWidth, int outputHeight);
 void scalePicture(const std::uint8_t* video, const std::uint32_t (&argb)[256], int outputWidth,
                   int outputHeight, std::uint32_t* out, std::ptrdiff_t pitchPixels);
 
+// The same without the bars: only fitPicture's rectangle is written, the rest of out is
+// left as it is (for a surface whose bars are already black).
+void scalePictureWithoutBars(const std::uint8_t* video, const std::uint32_t (&argb)[256],
+                             int outputWidth, int outputHeight, std::uint32_t* out,
+                             std::ptrdiff_t pitchPixels);
+
 // The plain loop that scalePicture equals bit for bit.
 void scalePictureReference(const std::uint8_t* video, const std::uint32_t (&argb)[256],
                            int outputWidth, int outputHeight, std::uint32_t* out,

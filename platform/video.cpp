@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
-#include "platform/capture/screenshot.h"
 
 namespace {
 
@@ -23,6 +23,7 @@ int videoMode = kVideoModeText;
 enum class ActiveDisplay { none, window, terminal };
 ActiveDisplay activeDisplay = ActiveDisplay::none;
 bool recording = false;
+bool displayFailed = false;  // the window ended the show by a failure: exit status 1
 
 FramePacing pacing;
 std::uint64_t framesPresented = 0;
@@ -64,7 +65,9 @@ void openDisplay(const PlatformOptions& options) {
             }
             return;
         case DisplayKind::window:
-            if (windowOpen(options)) {
+            WindowHooks hooks;
+            hooks.restoreTerminal = keyboardRestoreTerminal;
+            if (windowOpen(options, hooks)) {
                 activeDisplay = ActiveDisplay::window;
                 return;
             }
@@ -78,7 +81,10 @@ void openDisplay(const PlatformOptions& options) {
 }
 
 void closeDisplay() {
-    if (activeDisplay == ActiveDisplay::window) windowClose();
+    if (activeDisplay == ActiveDisplay::window) {
+        windowClose();
+        displayFailed = windowFailure() != nullptr;
+    }
     if (activeDisplay == ActiveDisplay::terminal) terminalDisplayClose();
     activeDisplay = ActiveDisplay::none;
 }
@@ -109,6 +115,8 @@ void leaveGraphics() {
     recording = false;
     closeDisplay();
     keyboardShowEnds();
+    // Said once the terminal is back, before the report.
+    if (displayFailed) platformReportError("%s; the show has ended", windowFailure());
 }
 
 }  // namespace
@@ -163,6 +171,10 @@ void platformPresentVideo() {
 
 std::uint64_t videoFramesPresented() {
     return framesPresented;
+}
+
+bool videoDisplayFailed() {
+    return displayFailed;
 }
 
 bool videoWindowActive() {

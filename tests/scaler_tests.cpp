@@ -115,6 +115,27 @@ TEST(Scaler, WritesEveryPixelOfTheOutputAndNoneBesideIt) {
     }
 }
 
+TEST(Scaler, WithoutBarsWritesThePictureAlone) {
+    const Screen screen = randomScreen(11);
+    for (const Size& size : {Size{1920, 1080}, Size{1280, 1024}, Size{961, 720}}) {
+        Image whole(size.width, size.height, 0);
+        Image picture(size.width, size.height, 0);
+        scalePicture(screen.video.data(), screen.argb, size.width, size.height, whole.pixels.data(),
+                     whole.pitch);
+        scalePictureWithoutBars(screen.video.data(), screen.argb, size.width, size.height,
+                                picture.pixels.data(), picture.pitch);
+        const PictureRect rect = fitPicture(size.width, size.height);
+        for (int y = 0; y < size.height; ++y) {
+            for (int x = 0; x < size.width; ++x) {
+                const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y &&
+                                    y < rect.y + rect.height;
+                ASSERT_EQ(picture.at(x, y), inside ? whole.at(x, y) : kUntouched)
+                    << size.width << "x" << size.height << " at " << x << ", " << y;
+            }
+        }
+    }
+}
+
 TEST(Scaler, ChangesNothingForAnEmptyOutput) {
     const Screen screen = randomScreen(3);
     std::uint32_t pixel = kUntouched;

@@ -16,14 +16,30 @@ struct DisplayInput {
     bool closeRequested = false;
 };
 
+// What the window needs from the rest of the platform, passed in so that the window back
+// end calls nothing else: the terminal put back as it was found (async-signal-safe), for
+// the one case where the window must end the process itself (a display connection lost
+// where nothing could return to the show).
+struct WindowHooks {
+    void (*restoreTerminal)() = nullptr;
+};
+
 // The window (SDL2). windowOpen returns false, having said nothing, when no window can be
 // opened; the caller reports it and falls back.
-bool windowOpen(const PlatformOptions& options);
+bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks);
 // Why the last windowOpen failed, in words.
 const char* windowOpenError();
 void windowClose();
 void windowPresent(const std::uint8_t* video, const ColourTable& colours);
+// Keys, close requests and fullscreen switches. A window destroyed from outside, the
+// connection to the display lost, or no memory left for the picture count as a close
+// request; windowClose then releases only what is safe to release.
 void windowPoll(DisplayInput& input);
+// Why the window ended the show, for one line on standard error, when that was a failure
+// (the display's connection lost, no memory for the picture); nullptr when the window
+// was closed or destroyed by the user or the user's tools (xdotool windowclose, xkill), or
+// has not ended. Valid after windowClose too.
+const char* windowFailure();
 
 // The terminal as a screen: half-block cells in 24-bit colour on the alternate screen.
 bool terminalDisplayOpen(const PlatformOptions& options);

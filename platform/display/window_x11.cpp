@@ -1,0 +1,169 @@
+// Xlib's error and I/O-error handlers for the window; see window_x11.h.
+#include "platform/display/window_x11.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+
+namespace {
+
+Window watchedWindow = 0;
+void (*restoreTerminalHook)() = nullptr;
+volatile WindowLoss loss = WindowLoss::none;
+volatile bool connectionLost = false;
+std::jmp_buf* recovery = nullptr;  // the innermost x11Guarded call running
+
+constexpr int kServerAnswerWaitMs = 1000;
+
+void noteLoss(WindowLoss what) {
+    if (loss == WindowLoss::none) loss = what;
+}
+
+// Connects to the local server of the display named by DISPLAY (":N", ":N.S", "unix:N")
+// through its socket, in the abstract namespace first and then on the file system.
+int connectToLocalServer() {
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr) return -1;
+    if (std::strncmp(name, "unix:", 5) == 0) name += 4;
+    if (name[0] != ':') return -1;  // a server on another host: no local check
+    int number = 0;
+    const char* digit = name + 1;
+    if (*digit < '0' || *digit > '9') return -1;
+    for (; *digit >= '0' && *digit <= '9' && number < 100000; ++digit) {
+        number = number * 10 + (*digit - '0');
+    }
+    char path[64] = "/tmp/.X11-unix/X";
+    char digits[12];
+    int length = 0;
+    do {
+        digits[length++] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    } while (number > 0);
+    std::size_t end = std::strlen(path);
+    while (length > 0) path[end++] = digits[--length];
+    path[end] = '\0';
+
+    for (bool abstract : {true, false}) {
+        const int socketFd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        if (socketFd < 0) return -1;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const std::size_t offset = abstract ? 1 : 0;  // abstract names start with a 0 byte
+        std::memcpy(address.sun_path + offset, path, end);
+        const socklen_t size =
+            static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + end);
+        if (connect(socketFd, reinterpret_cast<sockaddr*>(&address), size) == 0) return socketFd;
+        close(socketFd);
+    }
+    return -1;
+}
+
+// True when the display's server still accepts a connection and answers its set-up (with
+// success, refusal or a request to authenticate: any answer means it is up). A server that
+// is shutting down may still accept a connection but never answers it. Only system calls:
+// this runs inside Xlib's I/O-error handler.
+bool serverAnswers() {
+    const int socketFd = connectToLocalServer();
+    if (socketFd < 0) return false;
+    // Connection set-up: byte order, protocol 11.0, no authorisation.
+    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    bool answered = false;
+    if (send(socketFd, setup, sizeof setup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof setup)) {
+        pollfd reply{socketFd, POLLIN, 0};
+        unsigned char status = 0;
+        answered = poll(&reply, 1, kServerAnswerWaitMs) == 1 && recv(socketFd, &status, 1, 0) == 1;
+    }
+    close(socketFd);
+    return answered;
+}
+
+// Protocol errors: one naming the window means that another client destroyed it; the
+// rest (requests of SDL's that the server refused) change nothing for the show, and the
+// process is not ended for them.
+int onError(Display*, XErrorEvent* error) {
+    if (watchedWindow != 0 && error->resourceid == watchedWindow) noteLoss(WindowLoss::destroyed);
+    return 0;
+}
+
+// The connection is gone. Xlib ends the process when this handler returns, so it never
+// does: it goes back to the guarded call that reached the server, or, outside one, ends
+// the process itself with the terminal restored.
+int onIoError(Display*) {
+    connectionLost = true;
+    noteLoss(serverAnswers() ? WindowLoss::connectionClosed : WindowLoss::serverGone);
+    if (recovery != nullptr) std::longjmp(*recovery, 1);
+    if (restoreTerminalHook != nullptr) restoreTerminalHook();
+    static const char message[] = "smokedots: the connection to the X display was lost\n";
+    ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
+    (void)ignored;
+    _exit(1);
+}
+
+}  // namespace
+
+void x11WatchStart(void* display, unsigned long window, void (*restoreTerminal)()) {
+    (void)display;  // the handlers are the process's, for every connection
+    watchedWindow = window;
+    restoreTerminalHook = restoreTerminal;
+    loss = WindowLoss::none;
+    connectionLost = false;
+    XSetErrorHandler(onError);
+    XSetIOErrorHandler(onIoError);
+}
+
+void x11WatchWindow(unsigned long window) {
+    watchedWindow = window;
+}
+
+void x11WatchNoteDestroyed(unsigned long window) {
+    if (window != 0 && window == watchedWindow) noteLoss(WindowLoss::destroyed);
+}
+
+WindowLoss x11WatchLoss() {
+    return loss;
+}
+
+bool x11ConnectionLost() {
+    return connectionLost;
+}
+
+bool x11Guarded(void (*body)(void*), void* context) {
+    if (connectionLost) return false;
+    std::jmp_buf here;
+    std::jmp_buf* outer = recovery;
+    if (setjmp(here) != 0) {
+        recovery = outer;
+        return false;
+    }
+    recovery = &here;
+    body(context);
+    recovery = outer;
+    return true;
+}
+
+void x11Sync(void* display) {
+    XSync(static_cast<Display*>(display), False);
+}
+
+bool x11HasWindowManager(void* display) {
+    Display* connection = static_cast<Display*>(display);
+    const Atom check = XInternAtom(connection, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty(connection, DefaultRootWindow(connection), check, 0, 1,
+                                          False, XA_WINDOW, &type, &format, &items, &after, &data);
+    if (data != nullptr) XFree(data);
+    return status == Success && type == XA_WINDOW && items == 1;
+}
