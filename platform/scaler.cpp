@@ -66,38 +66,48 @@ HWY_INLINE V mix(V a, V b, V weight) {
 }
 
 // Screen row screenRow through the palette into plan.colours, then sampled across into
-// stretched (paddedWidth pixels; those past the picture are of no use).
+// stretched, for the picture's columns begin..end - 1 (widened to whole vectors; the
+// columns past the picture are of no use).
 void stretchRow(const std::uint8_t* HWY_RESTRICT video, const std::uint32_t* HWY_RESTRICT argb,
-                int screenRow, ScalerPlan& plan, std::uint32_t* HWY_RESTRICT stretched) {
+                int screenRow, ScalerPlan& plan, std::size_t begin, std::size_t end,
+                std::uint32_t* HWY_RESTRICT stretched) {
     const D32 d;
     const hn::Rebind<std::uint8_t, D32> d8;
     const hn::RebindToSigned<D32> di;
     const std::size_t lanes = hn::Lanes(d);
+    begin = begin / lanes * lanes;
+    end = (end + lanes - 1) / lanes * lanes;  // within paddedWidth, a multiple of any lanes
+    const std::int32_t* first = plan.columns.first.data();
     const std::uint8_t* source = video + screenRow * kScalerSourceWidth;
     std::uint32_t* colours = plan.colours.data();
-    std::size_t x = 0;
-    for (; x + lanes <= kScalerSourceWidth; x += lanes) {
+    // The colours that those columns read: screen pixels first[begin] to first[end - 1] + 1.
+    std::size_t x = static_cast<std::size_t>(first[begin]) / lanes * lanes;
+    const std::size_t lastPixel = static_cast<std::size_t>(first[end - 1]) + 1;
+    for (; x + lanes <= kScalerSourceWidth && x <= lastPixel; x += lanes) {
         const auto indices = hn::BitCast(di, hn::PromoteTo(d, hn::LoadU(d8, source + x)));
         hn::StoreU(hn::GatherIndex(d, argb, indices), d, colours + x);
     }
-    for (; x < kScalerSourceWidth; ++x) colours[x] = argb[source[x]];
+    for (; x < kScalerSourceWidth && x <= lastPixel; ++x) colours[x] = argb[source[x]];
     colours[kScalerSourceWidth] = colours[kScalerSourceWidth - 1];
 
-    const std::int32_t* first = plan.columns.first.data();
     const std::uint32_t* weight = plan.columns.weight.data();
-    if (!plan.columns.mixes) {
-        for (std::size_t i = 0; i < plan.paddedWidth; i += lanes) {
-            const auto at = hn::LoadU(di, first + i);
-            hn::StoreU(hn::GatherIndex(d, colours, at), d, stretched + i);
-        }
-        return;
-    }
+    const bool mixes = plan.columns.mixes;
     const auto one = hn::Set(di, 1);
-    for (std::size_t i = 0; i < plan.paddedWidth; i += lanes) {
+    for (std::size_t i = begin; i < end; i += lanes) {
+        // The screen pixels of a vector of outputs usually lie within one vector of
+        // colours: picked from it by a lane permutation, much cheaper than a gather.
+        const std::int32_t base = first[i];
         const auto at = hn::LoadU(di, first + i);
-        const auto left = hn::GatherIndex(d, colours, at);
-        const auto right = hn::GatherIndex(d, colours, hn::Add(at, one));
-        hn::StoreU(mix(left, right, hn::LoadU(d, weight + i)), d, stretched + i);
+        hn::Vec<D32> left, right;
+        if (first[i + lanes - 1] - base < static_cast<std::int32_t>(lanes)) {
+            const auto lane = hn::IndicesFromVec(d, hn::Sub(at, hn::Set(di, base)));
+            left = hn::TableLookupLanes(hn::LoadU(d, colours + base), lane);
+            if (mixes) right = hn::TableLookupLanes(hn::LoadU(d, colours + base + 1), lane);
+        } else {
+            left = hn::GatherIndex(d, colours, at);
+            if (mixes) right = hn::GatherIndex(d, colours, hn::Add(at, one));
+        }
+        hn::StoreU(mixes ? mix(left, right, hn::LoadU(d, weight + i)) : left, d, stretched + i);
     }
 }
 
@@ -114,30 +124,42 @@ void mixRows(const std::uint32_t* HWY_RESTRICT top, const std::uint32_t* HWY_RES
     for (; x < count; ++x) out[x] = mixArgb(top[x], bottom[x], weight);
 }
 
+// Writes the part of the picture given by columns [area.x, area.x + area.width) of the
+// picture and the output rows that sample screen rows firstRow..lastRow; returns the
+// output rows written as [begin, end) of the picture's rows.
 void scaleIntoPicture(const std::uint8_t* video, const std::uint32_t* argb, ScalerPlan& plan,
-                      std::uint32_t* out, std::ptrdiff_t pitchPixels) {
+                      std::uint32_t* out, std::ptrdiff_t pitchPixels, const PictureRect& area,
+                      int firstRow, int lastRow, int* writtenBegin, int* writtenEnd) {
     const PictureRect& picture = plan.picture;
+    const std::size_t begin = static_cast<std::size_t>(area.x);
+    const std::size_t end = static_cast<std::size_t>(area.x + area.width);
     // Screen row r is stretched into slot r % 2, so a row and the one below never collide.
     std::uint32_t* slots[2] = {plan.scratch.data(), plan.scratch.data() + plan.paddedWidth};
     int held[2] = {-1, -1};
     const auto stretched = [&](int screenRow) {
         const int slot = screenRow & 1;
         if (held[slot] != screenRow) {
-            stretchRow(video, argb, screenRow, plan, slots[slot]);
+            stretchRow(video, argb, screenRow, plan, begin, end, slots[slot]);
             held[slot] = screenRow;
         }
         return slots[slot];
     };
-    const std::size_t rowBytes = static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t);
+    const std::size_t rowBytes = static_cast<std::size_t>(area.width) * sizeof(std::uint32_t);
+    *writtenBegin = 0;
+    *writtenEnd = 0;
     for (int y = 0; y < picture.height; ++y) {
         const int first = plan.rows.first[static_cast<std::size_t>(y)];
         const std::uint32_t weight = plan.rows.weight[static_cast<std::size_t>(y)];
-        std::uint32_t* row = out + (picture.y + y) * pitchPixels + picture.x;
+        const int last = weight == 0 ? first : first + 1;
+        if (last < firstRow || first > lastRow) continue;
+        if (*writtenEnd == 0) *writtenBegin = y;
+        *writtenEnd = y + 1;
+        std::uint32_t* row = out + (picture.y + y) * pitchPixels + picture.x + area.x;
         if (weight == 0) {
-            std::memcpy(row, stretched(first), rowBytes);
+            std::memcpy(row, stretched(first) + area.x, rowBytes);
         } else {
-            const std::uint32_t* top = stretched(first);
-            mixRows(top, stretched(first + 1), weight, picture.width, row);
+            const std::uint32_t* top = stretched(first) + area.x;
+            mixRows(top, stretched(first + 1) + area.x, weight, area.width, row);
         }
     }
 }
@@ -170,7 +192,7 @@ ScalerPlan& planFor(int outputWidth, int outputHeight) {
     plan.paddedWidth = (width + kPadPixels - 1) / kPadPixels * kPadPixels;
     plan.columns = planScalerAxis(kScalerSourceWidth, plan.picture.width, plan.paddedWidth);
     plan.rows = planScalerAxis(kScalerSourceHeight, plan.picture.height, 0);
-    plan.colours.assign(kScalerSourceWidth + kPadPixels, 0);
+    plan.colours.assign(kScalerSourceWidth + 1 + kPadPixels, 0);
     plan.scratch.assign(2 * plan.paddedWidth, 0);
     return plan;
 }
@@ -183,16 +205,42 @@ void scalePicture(const std::uint8_t* video, const std::uint32_t (&argb)[256], i
     if (outputWidth <= 0 || outputHeight <= 0) return;
     ScalerPlan& plan = planFor(outputWidth, outputHeight);
     fillOutsidePicture(plan.picture, outputWidth, outputHeight, out, pitchPixels);
-    HWY_DYNAMIC_DISPATCH(scaleIntoPicture)(video, argb, plan, out, pitchPixels);
+    int begin = 0;
+    int end = 0;
+    const PictureRect all{0, 0, plan.picture.width, plan.picture.height};
+    HWY_DYNAMIC_DISPATCH(scaleIntoPicture)
+    (video, argb, plan, out, pitchPixels, all, 0, kScalerSourceHeight - 1, &begin, &end);
 }
 
-void scalePictureWithoutBars(const std::uint8_t* video, const std::uint32_t (&argb)[256],
+PictureRect scalePictureArea(const std::uint8_t* video, const std::uint32_t (&argb)[256],
                              int outputWidth, int outputHeight, std::uint32_t* out,
-                             std::ptrdiff_t pitchPixels) {
+                             std::ptrdiff_t pitchPixels, const ScreenArea& changed) {
     using namespace scaler_detail;
-    if (outputWidth <= 0 || outputHeight <= 0) return;
+    if (outputWidth <= 0 || outputHeight <= 0 || changed.firstRow > changed.lastRow ||
+        changed.firstColumn > changed.lastColumn) {
+        return PictureRect{};
+    }
+    ScalerPlan& plan = planFor(outputWidth, outputHeight);
+    // The picture's columns that sample the changed screen columns (first is ascending).
+    PictureRect columns{0, 0, 0, 0};
+    bool found = false;
+    for (int x = 0; x < plan.picture.width; ++x) {
+        const std::size_t i = static_cast<std::size_t>(x);
+        const int first = plan.columns.first[i];
+        const int last = plan.columns.weight[i] == 0 ? first : first + 1;
+        if (last < changed.firstColumn || first > changed.lastColumn) continue;
+        if (!found) columns.x = x;
+        found = true;
+        columns.width = x + 1 - columns.x;
+    }
+    if (!found) return PictureRect{};
+    int begin = 0;
+    int end = 0;
     HWY_DYNAMIC_DISPATCH(scaleIntoPicture)
-    (video, argb, planFor(outputWidth, outputHeight), out, pitchPixels);
+    (video, argb, plan, out, pitchPixels, columns, changed.firstRow, changed.lastRow, &begin, &end);
+    if (end == 0) return PictureRect{};
+    return PictureRect{plan.picture.x + columns.x, plan.picture.y + begin, columns.width,
+                       end - begin};
 }
 
 std::vector<std::int64_t> scalerTargets() {

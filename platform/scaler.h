@@ -29,11 +29,17 @@ PictureRect fitPicture(int outputWidth, int outputHeight);
 void scalePicture(const std::uint8_t* video, const std::uint32_t (&argb)[256], int outputWidth,
                   int outputHeight, std::uint32_t* out, std::ptrdiff_t pitchPixels);
 
-// The same without the bars: only fitPicture's rectangle is written, the rest of out is
-// left as it is (for a surface whose bars are already black).
-void scalePictureWithoutBars(const std::uint8_t* video, const std::uint32_t (&argb)[256],
+// A rectangle of the 320 x 200 screen, by its first and last column and row (inclusive).
+struct ScreenArea {
+    int firstColumn = 0, lastColumn = 319, firstRow = 0, lastRow = 199;
+};
+
+// Part of the same, for an output that holds the picture of an earlier screen, bars and
+// all, where only the screen's area changed since: writes the output pixels that sample
+// that area, and nothing else. Returns the rectangle written (empty when none).
+PictureRect scalePictureArea(const std::uint8_t* video, const std::uint32_t (&argb)[256],
                              int outputWidth, int outputHeight, std::uint32_t* out,
-                             std::ptrdiff_t pitchPixels);
+                             std::ptrdiff_t pitchPixels, const ScreenArea& changed);
 
 // The plain loop that scalePicture equals bit for bit.
 void scalePictureReference(const std::uint8_t* video, const std::uint32_t (&argb)[256],

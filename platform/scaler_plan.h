@@ -21,7 +21,8 @@ struct ScalerAxis {
 };
 
 // The axis of a picture pictureSize long over sourceSize screen pixels. The tables hold
-// paddedSize entries (at least pictureSize); those past the picture sample pixel 0 alone.
+// paddedSize entries (at least pictureSize); those past the picture repeat the last one,
+// with weight 0.
 ScalerAxis planScalerAxis(int sourceSize, int pictureSize, std::size_t paddedSize);
 
 // Each 8-bit channel of a and b mixed as (a * (256 - weight) + b * weight + 128) >> 8.

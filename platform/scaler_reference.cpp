@@ -59,6 +59,11 @@ ScalerAxis planScalerAxis(int sourceSize, int pictureSize, std::size_t paddedSiz
         axis.weight[static_cast<std::size_t>(i)] = between ? fraction : 0;
         axis.mixes = axis.mixes || (between && fraction != 0);
     }
+    // The padding repeats the last entry alone, so that the first entries of any vector
+    // of outputs never decrease.
+    for (std::size_t i = static_cast<std::size_t>(pictureSize); i < size; ++i) {
+        axis.first[i] = axis.first[static_cast<std::size_t>(pictureSize) - 1];
+    }
     return axis;
 }
 

@@ -115,22 +115,46 @@ TEST(Scaler, WritesEveryPixelOfTheOutputAndNoneBesideIt) {
     }
 }
 
-TEST(Scaler, WithoutBarsWritesThePictureAlone) {
-    const Screen screen = randomScreen(11);
-    for (const Size& size : {Size{1920, 1080}, Size{1280, 1024}, Size{961, 720}}) {
-        Image whole(size.width, size.height, 0);
-        Image picture(size.width, size.height, 0);
-        scalePicture(screen.video.data(), screen.argb, size.width, size.height, whole.pixels.data(),
-                     whole.pitch);
-        scalePictureWithoutBars(screen.video.data(), screen.argb, size.width, size.height,
-                                picture.pixels.data(), picture.pitch);
-        const PictureRect rect = fitPicture(size.width, size.height);
-        for (int y = 0; y < size.height; ++y) {
-            for (int x = 0; x < size.width; ++x) {
-                const bool inside = x >= rect.x && x < rect.x + rect.width && y >= rect.y &&
-                                    y < rect.y + rect.height;
-                ASSERT_EQ(picture.at(x, y), inside ? whole.at(x, y) : kUntouched)
-                    << size.width << "x" << size.height << " at " << x << ", " << y;
+// Redrawing a changed area of the screen over the previous frame's picture gives the
+// picture of the new frame, and writes only inside the rectangle it returns.
+TEST(Scaler, AChangedAreaUpdatesThePicture) {
+    const Screen before = randomScreen(11);
+    const ScreenArea areas[] = {{0, 319, 0, 199},  {0, 0, 0, 0},       {319, 319, 199, 199},
+                                {0, 319, 57, 120}, {100, 101, 0, 199}, {33, 250, 7, 190}};
+    for (const Size& size : {Size{1920, 1080}, Size{1280, 1024}, Size{961, 720}, Size{300, 100}}) {
+        for (const ScreenArea& area : areas) {
+            Screen after = before;
+            std::mt19937 random(static_cast<unsigned>(area.firstRow * 1000 + area.lastColumn));
+            for (int y = area.firstRow; y <= area.lastRow; ++y) {
+                for (int x = area.firstColumn; x <= area.lastColumn; ++x) {
+                    after.video[static_cast<std::size_t>(y * kWidth + x)] =
+                        static_cast<std::uint8_t>(random());
+                }
+            }
+            const std::string what =
+                std::to_string(size.width) + "x" + std::to_string(size.height) + ", columns " +
+                std::to_string(area.firstColumn) + ".." + std::to_string(area.lastColumn) +
+                ", rows " + std::to_string(area.firstRow) + ".." + std::to_string(area.lastRow);
+            Image expected(size.width, size.height, 0);
+            scalePicture(after.video.data(), after.argb, size.width, size.height,
+                         expected.pixels.data(), expected.pitch);
+            Image updated(size.width, size.height, 0);
+            scalePicture(before.video.data(), before.argb, size.width, size.height,
+                         updated.pixels.data(), updated.pitch);
+            Image marked(size.width, size.height, 0);  // what the update writes
+            const PictureRect written =
+                scalePictureArea(after.video.data(), after.argb, size.width, size.height,
+                                 updated.pixels.data(), updated.pitch, area);
+            scalePictureArea(after.video.data(), after.argb, size.width, size.height,
+                             marked.pixels.data(), marked.pitch, area);
+            expectSameImage(expected, updated, what);
+            for (int y = 0; y < size.height; ++y) {
+                for (int x = 0; x < size.width; ++x) {
+                    const bool inside = x >= written.x && x < written.x + written.width &&
+                                        y >= written.y && y < written.y + written.height;
+                    ASSERT_EQ(marked.at(x, y) != kUntouched, inside)
+                        << what << " at " << x << ", " << y;
+                }
             }
         }
     }

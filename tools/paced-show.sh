@@ -4,6 +4,7 @@
 # without display.
 #
 #   tools/paced-show.sh [--scene FILE] [--fps N] [--frames N] [--cpu N]
+#                       [--screen WxH] [--window-args "ARGS"] [--window-only]
 #
 # Each display runs the show twice, for a short lead-in of --fps frames and for the
 # lead-in plus --frames frames (default 700: ten seconds at 70 frames a second), and
@@ -13,7 +14,9 @@
 #   % of a core = (user + system time of the long run - that of the short run) / that time
 # The X server's own processor time over the same frames is printed beside the window's
 # figures: under Xvfb, drawing the window's picture is done by the X server in software.
-# --cpu N pins the show (and the X server) to processor N.
+# --cpu N pins the show (and the X server) to processor N. --screen sets the size of the
+# X server's screen (default 1280x1024), --window-args adds options to the window's runs
+# (as in "--fullscreen" or "--scale=8"), --window-only leaves out the headless runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,12 +24,18 @@ scene=examples/galaxy.scene
 fps=70
 frames=700
 pin=()
+screen=1280x1024
+window_args=()
+headless=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --scene) scene="$2"; shift 2 ;;
     --fps) fps="$2"; shift 2 ;;
     --frames) frames="$2"; shift 2 ;;
     --cpu) pin=(taskset -c "$2"); shift 2 ;;
+    --screen) screen="$2"; shift 2 ;;
+    --window-args) read -r -a window_args <<<"$2"; shift 2 ;;
+    --window-only) headless=0; shift ;;
     *) echo "paced-show.sh: unknown argument $1" >&2; exit 2 ;;
   esac
 done
@@ -54,13 +63,15 @@ cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 # run DISPLAY_KIND FRAMES: prints "wall_ns cpu_ticks xserver_ticks" of one show.
 run() {
   local kind=$1 count=$2 xserver_before=0 xserver_after=0 start end ticks pid
+  local extra=()
+  [ "$kind" = window ] && extra=("${window_args[@]}")
   [ -n "$xvfb_pid" ] && xserver_before=$(cpu_ticks "$xvfb_pid")
   start=$(now_ns)
   # The show runs as a child of a small shell that reads its times once it has ended:
   # children's times are counted in the parent's stat after the wait.
   "${pin[@]}" bash -c '"$@" </dev/null >/dev/null 2>"'"$work"'/err" & wait $!; s=$?
     awk "{print \$16 + \$17}" /proc/$$/stat; exit $s' run "$program" --display="$kind" \
-    --fps="$fps" --frames="$count" "$scene" >"$work/ticks" ||
+    --fps="$fps" --frames="$count" "${extra[@]}" "$scene" >"$work/ticks" ||
     { echo "paced-show.sh: the show failed:" >&2; cat "$work/err" >&2; exit 1; }
   end=$(now_ns)
   ticks=$(cat "$work/ticks")
@@ -88,9 +99,9 @@ measure() {
 
 echo "$("$program" --version | head -n1), scene $scene, --fps=$fps, $frames frames"
 echo "processor: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //'), $(nproc) CPUs"
-measure none "headless"
+[ "$headless" = 1 ] && measure none "headless"
 
-"${pin[@]}" Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" \
+"${pin[@]}" Xvfb -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" \
   2>"$work/xvfb.log" &
 xvfb_pid=$!
 for _ in $(seq 100); do
@@ -99,4 +110,5 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n1 "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+echo "window: screen $screen, options: ${window_args[*]:-none}"
 measure window "window"

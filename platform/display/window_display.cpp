@@ -58,6 +58,7 @@ struct WindowState {
     int drawnWidth = 0;
     int drawnHeight = 0;
     bool redrawAll = true;
+    std::uint8_t drawnVideo[kScreenWidth * kScreenHeight] = {};  // the screen last drawn
     std::vector<std::uint32_t> converted;  // for surfaces that are not 32-bit xRGB
     // Colours.
     ColourTable argbColours{};  // the colour table argb and the icon were built from
@@ -230,9 +231,32 @@ void presentWithRenderer(WindowState& w, const std::uint8_t* video) {
     SDL_RenderPresent(w.renderer);
 }
 
+// The area of the screen that differs from the frame drawn before, compared eight pixels
+// at a time; firstRow is above lastRow when nothing does.
+ScreenArea changedArea(const std::uint8_t* video, const std::uint8_t* drawn) {
+    constexpr int kWordsPerRow = kScreenWidth / 8;
+    ScreenArea area{kWordsPerRow, -1, 0, -1};  // in words until the end
+    for (int y = 0; y < kScreenHeight; ++y) {
+        for (int word = 0; word < kWordsPerRow; ++word) {
+            std::uint64_t now = 0;
+            std::uint64_t before = 0;
+            std::memcpy(&now, video + y * kScreenWidth + word * 8, 8);
+            std::memcpy(&before, drawn + y * kScreenWidth + word * 8, 8);
+            if (now == before) continue;
+            if (area.lastRow < 0) area.firstRow = y;
+            area.lastRow = y;
+            if (word < area.firstColumn) area.firstColumn = word;
+            if (word > area.lastColumn) area.lastColumn = word;
+        }
+    }
+    area.firstColumn *= 8;
+    area.lastColumn = area.lastColumn * 8 + 7;
+    return area;
+}
+
 // The picture scaled straight into the window's surface, which SDL hands to the X server.
-// The bars are drawn only when the surface is new or was exposed; after that only the
-// picture changes.
+// The whole surface (bars and all) is drawn when it is new, exposed or the colours
+// changed; after that only the part of the picture whose screen pixels changed.
 void presentOnSurface(WindowState& w, const std::uint8_t* video) {
     SDL_Surface* surface = SDL_GetWindowSurface(w.window);
     if (surface == nullptr) {
@@ -244,13 +268,15 @@ void presentOnSurface(WindowState& w, const std::uint8_t* video) {
     const Uint32 format = surface->format->format;
     const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    PictureRect changed{0, 0, surface->w, surface->h};
     if (direct) {
         auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
         const std::ptrdiff_t pitch = surface->pitch / 4;
         if (whole) {
             scalePicture(video, w.argb, surface->w, surface->h, pixels, pitch);
         } else {
-            scalePictureWithoutBars(video, w.argb, surface->w, surface->h, pixels, pitch);
+            changed = scalePictureArea(video, w.argb, surface->w, surface->h, pixels, pitch,
+                                       changedArea(video, w.drawnVideo));
         }
     } else {
         const std::size_t count = static_cast<std::size_t>(surface->w) * surface->h;
@@ -260,10 +286,11 @@ void presentOnSurface(WindowState& w, const std::uint8_t* video) {
                           surface->w * 4, format, surface->pixels, surface->pitch);
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    const PictureRect fitted = fitPicture(surface->w, surface->h);
-    const SDL_Rect picture{fitted.x, fitted.y, fitted.width, fitted.height};
+    std::memcpy(w.drawnVideo, video, sizeof w.drawnVideo);
+    if (changed.width <= 0 || changed.height <= 0) return;  // the same picture as before
+    const SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
     const int updated = whole || !direct ? SDL_UpdateWindowSurface(w.window)
-                                         : SDL_UpdateWindowSurfaceRects(w.window, &picture, 1);
+                                         : SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
     if (updated == 0 && whole) {
         w.drawnSurface = surface;
         w.drawnWidth = surface->w;
@@ -522,6 +549,7 @@ void windowPresent(const std::uint8_t* video, const ColourTable& colours) {
             w.argbColours = colours;
             buildArgbTable(colours, w.argb);
             w.argbValid = true;
+            w.redrawAll = true;
             setIcon(w);
         }
         if (w.presenter == Presenter::renderer) {
