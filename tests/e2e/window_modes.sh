@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The window's sizes and modes under a real X server without a window manager: F11 fills
+# the whole screen with the picture letterboxed (not cropped) and brings the window back
+# where it was; --fullscreen starts there; --scale=N gives a window of N x 320x240; the
+# window's icon is drawn in the show's colours.
+# Usage: window_modes.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb or the X tools are missing.
+set -u
+program=$1
+for tool in Xvfb xdotool xwd xwininfo xprop /usr/bin/convert; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+show_pid=
+cleanup() {
+  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- stderr of the show:"; cat "$work/err" 2>/dev/null; exit 1; }
+# shellcheck source=lib/xvfb.sh
+. "$(dirname "$0")/lib/xvfb.sh"
+
+start_xvfb 1280x1024
+
+# Palette entries 0..254 blue (40 of 63 gives 162), 255 (the dots' colour) red: the
+# screen is all entry 0, so the picture stands out from the black bars, and the icon's
+# centre is red.
+script="$work/modes.txt"
+printf 'p000 254  00 00 00 00 40 40\np255 255  63 00 00 63 00 00\n' >"$script"
+blue='srgb(0,0,162)'
+black='srgb(0,0,0)'
+title='smokedots - modes.txt'
+
+# start_show ARGS...: a show with those options; $window is its window.
+start_show() {
+  "$program" --fps=70 "$@" "$script" </dev/null >"$work/out" 2>"$work/err" &
+  show_pid=$!
+  window=$(find_window "$title")
+  [ -n "$window" ] || fail "no window appeared for $*"
+}
+end_show() {
+  xdotool keydown --window "$window" space
+  wait_exit "$show_pid" 10
+  show_pid=
+  [ "$status" = 0 ] || fail "status $status after a key, expected 0"
+  grep -q 'Frames per second' "$work/out" || fail "no report"
+  [ -s "$work/err" ] && fail "unexpected text on standard error"
+}
+
+# The 1280 x 1024 screen holds a 4:3 picture of 1280 x 960 from row 32 to row 991.
+letterboxed=("640 10 $black" "640 1010 $black" "640 33 $blue" "640 990 $blue"
+             "1 500 $blue" "1278 500 $blue" "2 34 $blue" "1277 989 $blue")
+
+# F11 without a window manager: the window itself covers the screen, and comes back.
+start_show
+read -r x y width height < <(geometry "$window")
+[ "$width" = 960 ] && [ "$height" = 720 ] || fail "window ${width}x$height, expected 960x720"
+press "$window" F11
+wait_for_geometry "$window" "0 0 1280 1024" || fail "F11 did not fill the screen"
+sleep 0.3
+screenshot "$work/full.png"
+expect_pixels "$work/full.png" "${letterboxed[@]}" || fail "fullscreen is not letterboxed"
+press "$window" F11
+wait_for_geometry "$window" "$x $y 960 720" || fail "F11 again did not bring the window back"
+sleep 0.3
+screenshot "$work/back.png"
+expect_pixels "$work/back.png" "$((x + 1)) $((y + 1)) $blue" "$((x + 958)) $((y + 718)) $blue" \
+  "$((x - 2)) $((y + 300)) $black" || fail "the window's picture after fullscreen"
+# Alt+Enter does the same.
+press "$window" alt+Return
+wait_for_geometry "$window" "0 0 1280 1024" || fail "Alt+Enter did not fill the screen"
+press "$window" alt+Return
+wait_for_geometry "$window" "$x $y 960 720" || fail "Alt+Enter again did not come back"
+
+# The icon: 32 x 32, the dots' colour (red) at the centre and entry 0 (blue) towards the rim.
+icon=$(xprop -id "$window" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | sed 's/.*= //; s/,//g')
+read -r -a values <<<"$icon"
+[ "${values[0]:-}" = 32 ] && [ "${values[1]:-}" = 32 ] || fail "no 32x32 icon: ${icon:0:60}"
+centre=${values[$((2 + 16 * 32 + 16))]}
+rim=${values[$((2 + 16 * 32 + 1))]}
+[ "$centre" = $((0xFFFF0000)) ] || fail "icon centre $centre, expected red"
+[ "$rim" = $((0xFF0000A2)) ] || fail "icon rim $rim, expected blue"
+end_show
+
+# --fullscreen starts there, and F11 leaves it for the default window.
+start_show --fullscreen
+wait_for_geometry "$window" "0 0 1280 1024" || fail "--fullscreen did not fill the screen"
+sleep 0.3
+screenshot "$work/start.png"
+expect_pixels "$work/start.png" "${letterboxed[@]}" || fail "--fullscreen is not letterboxed"
+press "$window" F11
+for _ in $(seq 50); do
+  read -r x y width height < <(geometry "$window")
+  [ "$width" = 960 ] && break
+  sleep 0.1
+done
+[ "$width" = 960 ] && [ "$height" = 720 ] || fail "leaving --fullscreen gave ${width}x$height"
+end_show
+
+# --scale=N: a window of N x 320x240, also larger than the screen would suggest.
+for scale in 1 2 4; do
+  start_show --scale=$scale
+  read -r x y width height < <(geometry "$window")
+  [ "$width" = $((320 * scale)) ] && [ "$height" = $((240 * scale)) ] ||
+    fail "--scale=$scale gave ${width}x$height"
+  end_show
+done
+echo "ok"
