@@ -45,10 +45,13 @@ constexpr std::string_view kHelpRest =
     "Keys: any key typed in the terminal or pressed in the window starts the show and\n"
     "any key ends it; a modifier such as Shift alone is not a key. A key typed in the\n"
     "terminal to end the show is left waiting for whatever reads it next. In the window,\n"
-    "Alt+Enter and F11 switch fullscreen on and off without ending the show. Closing the\n"
-    "window ends the show like a key, and so do Ctrl+C, SIGINT, SIGTERM and SIGHUP (the\n"
-    "report is still printed). When standard input is not a terminal the show starts at\n"
-    "once, and only the window, --frames or a signal can end it.\n"
+    "Alt+Enter and F11 switch fullscreen on and off without ending the show (the picture\n"
+    "letterboxed over the whole screen, also without a window manager); the mouse cursor\n"
+    "hides in fullscreen and after two seconds without moving. Closing the window, or\n"
+    "another program destroying it (xdotool windowclose, xkill), ends the show like a\n"
+    "key, and so do Ctrl+C, SIGINT, SIGTERM and SIGHUP (the report is still printed).\n"
+    "When standard input is not a terminal the show starts at once, and only the\n"
+    "window, --frames or a signal can end it.\n"
     "\n"
     "The screenshot is a 320x200 PNG of palette indices with the show's 256 colours and\n"
     "a pixel shape of 5 wide to 6 tall, as the screen showed it. When it cannot be\n"
@@ -67,8 +70,10 @@ constexpr std::string_view kHelpRest =
     "docs/scene-format.md for every column and the pitfalls, and examples/ for scenes.\n"
     "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
-    "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
-    "memory is short; 6 when no script is named or it cannot be opened.\n";
+    "signal N ended it; 1 when the window's X server went away or memory ran out for the\n"
+    "window's picture (the report is printed, and one line on standard error); 2 for a\n"
+    "bad command line; 5 when a picture breaks its limits or memory is short; 6 when no\n"
+    "script is named or it cannot be opened.\n";
 
 // A whole decimal number from min to max, nothing else.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {

@@ -31,6 +31,17 @@ TEST(Options, DefaultsWithOnlyAScript) {
     EXPECT_TRUE(line.platform.screenshotPath.empty());
     EXPECT_TRUE(line.platform.recordPath.empty());
     EXPECT_EQ(line.platform.windowTitle, "smokedots - demo.txt");
+    EXPECT_FALSE(line.platform.fullscreen);
+    EXPECT_EQ(line.platform.windowScale, 0);
+}
+
+TEST(Options, WindowFullscreenAndScale) {
+    const CommandLine line = parse({"--fullscreen", "--scale=4", "s"});
+    EXPECT_TRUE(line.error.empty()) << line.error;
+    EXPECT_TRUE(line.platform.fullscreen);
+    EXPECT_EQ(line.platform.windowScale, 4);
+    EXPECT_EQ(parse({"--scale=1", "s"}).platform.windowScale, 1);
+    EXPECT_EQ(parse({"--scale=32", "s"}).platform.windowScale, 32);
 }
 
 TEST(Options, EveryOptionWithItsValue) {
@@ -85,6 +96,11 @@ TEST(Options, MistakesAreRefusedWithAReason) {
         {{"--frames", "s"}, "needs a value"},
         {{"--screenshot=", "s"}, "--screenshot="},
         {{"--record=", "s"}, "--record="},
+        {{"--scale=0", "s"}, "--scale=0"},
+        {{"--scale=33", "s"}, "--scale=33"},
+        {{"--scale=x", "s"}, "--scale=x"},
+        {{"--scale", "s"}, "needs a value"},
+        {{"--fullscreen=yes", "s"}, "--fullscreen=yes"},
         {{"--help=yes"}, "--help=yes"},
         {{"--version=2"}, "--version=2"},
         {{"one.txt", "two.txt"}, "two.txt"},
@@ -100,7 +116,7 @@ TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option :
          {"--display=window|terminal|none", "--fps=N", "--frames=N", "--screenshot=FILE.png",
-          "--record=FILE.gif", "--help", "--version"}) {
+          "--record=FILE.gif", "--fullscreen", "--scale=N", "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }
