@@ -457,6 +457,8 @@ bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHook
     if (useRenderer) {
         w.presenter = Presenter::renderer;
         if (w.renderer == nullptr && !openRenderer(w)) return fail("cannot create a renderer");
+        // For OpenGL SDL makes the window anew: the old one's DestroyNotify is not ours.
+        if (x11Handles(w.window, w.xDisplay, xWindow)) x11WatchWindow(xWindow);
     } else {
         w.presenter = Presenter::surface;
         SDL_Surface* surface = SDL_GetWindowSurface(w.window);

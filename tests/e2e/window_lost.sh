@@ -98,13 +98,13 @@ stop_xvfb
 
 # --- The X server killed while a show runs from a terminal.
 kill_server_during_show() {
-  local signal=$1 delay=$2 attempt=$3
+  local signal=$1 delay=$2 attempt=$3 renderer=${4:-}
   start_xvfb
   tmux -S "$socket" kill-server 2>/dev/null
   rm -f "$work"/before "$work"/after "$work"/status "$work"/err
   cat >"$work/session.sh" <<SH
 stty -g >"$work/before"
-DISPLAY=$DISPLAY SDL_VIDEODRIVER=x11 "$program" --fps=70 "$script" 2>"$work/err"
+DISPLAY=$DISPLAY SDL_VIDEODRIVER=x11 SDL_RENDER_DRIVER=$renderer "$program" --fps=70 "$script" 2>"$work/err"
 echo \$? >"$work/status.tmp"
 stty -g >"$work/after"
 mv "$work/status.tmp" "$work/status"
@@ -126,7 +126,7 @@ SH
     [ -s "$work/status" ] && break
     sleep 0.05
   done
-  local label="attempt $attempt (SIG$signal after ${delay}s)"
+  local label="attempt $attempt (SIG$signal after ${delay}s${renderer:+, renderer $renderer})"
   if [ ! -s "$work/status" ]; then
     fail "$label: the show did not end within 10 s"
     for child in $(pgrep -P "$(tmux -S "$socket" display -p -t t "#{pane_pid}")"); do
@@ -149,6 +149,15 @@ for attempt in $(seq 20); do
   [ $((attempt % 2)) = 0 ] && signal=KILL
   kill_server_during_show "$signal" "${delays[$((attempt % 5))]}" "$attempt"
 done
+# The same through SDL's OpenGL renderer (Mesa's software rasteriser here): the loss may
+# come inside the graphics driver, which must not be called again.
+if ls /usr/lib/*/dri/swrast_dri.so >/dev/null 2>&1; then
+  for attempt in 21 22 23 24; do
+    signal=TERM
+    [ $((attempt % 2)) = 0 ] && signal=KILL
+    kill_server_during_show "$signal" "${delays[$((attempt % 5))]}" "$attempt" opengl
+  done
+fi
 
 [ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
 echo "ok"

@@ -2,7 +2,7 @@
 # The window's sizes and modes under a real X server without a window manager: F11 fills
 # the whole screen with the picture letterboxed (not cropped) and brings the window back
 # where it was; --fullscreen starts there; --scale=N gives a window of N x 320x240; the
-# window's icon is drawn in the show's colours.
+# window's icon is drawn in the show's colours. The same through SDL's renderer.
 # Usage: window_modes.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb or the X tools are missing.
 set -u
 program=$1
@@ -99,6 +99,15 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 [ "$width" = 960 ] && [ "$height" = 720 ] || fail "leaving --fullscreen gave ${width}x$height"
+end_show
+
+# Through SDL's own renderer (as with a graphics processor): the same letterboxed picture.
+SDL_RENDER_DRIVER=software start_show
+press "$window" F11
+wait_for_geometry "$window" "0 0 1280 1024" || fail "F11 with the renderer did not fill the screen"
+sleep 0.3
+screenshot "$work/renderer.png"
+expect_pixels "$work/renderer.png" "${letterboxed[@]}" || fail "the renderer's fullscreen picture"
 end_show
 
 # --scale=N: a window of N x 320x240, also larger than the screen would suggest.
