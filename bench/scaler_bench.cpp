@@ -1,10 +1,12 @@
-// The picture scaler at the window's sizes: the vector scaler and the plain reference in
-// the same run, so that their ratio holds on a busy machine. One iteration is one frame.
+// The picture scaler at the window's sizes: the vector scaler, the plain reference and a
+// plain fill of the output (the floor of any scaler) in the same run, so that their ratios
+// hold on a busy machine. One iteration is one frame.
 //
 //   build/bench/scaler_bench --benchmark_repetitions=9
 //       --benchmark_report_aggregates_only=true --benchmark_enable_random_interleaving=true
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -53,6 +55,20 @@ void scale(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * size.width * size.height);
 }
 
+// The floor of any scaler: writing every output pixel once.
+void fill(benchmark::State& state) {
+    const Size size = kSizes[state.range(0)];
+    std::vector<std::uint32_t> out(static_cast<std::size_t>(size.width) * size.height);
+    std::uint32_t colour = 0xFF000000u;
+    for (auto _ : state) {
+        std::fill(out.begin(), out.end(), ++colour);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(std::to_string(size.width) + "x" + std::to_string(size.height));
+    state.SetItemsProcessed(state.iterations() * size.width * size.height);
+}
+
 void sizes(benchmark::internal::Benchmark* benchmark) {
     for (int i = 0; i < static_cast<int>(std::size(kSizes)); ++i) benchmark->Arg(i);
     benchmark->ArgName("size")->Unit(benchmark::kMicrosecond);
@@ -60,6 +76,7 @@ void sizes(benchmark::internal::Benchmark* benchmark) {
 
 BENCHMARK(scale<true>)->Name("scaler/reference")->Apply(sizes);
 BENCHMARK(scale<false>)->Name("scaler/vector")->Apply(sizes);
+BENCHMARK(fill)->Name("scaler/fill")->Apply(sizes);
 
 }  // namespace
 
