@@ -221,19 +221,36 @@ PictureRect scalePictureArea(const std::uint8_t* video, const std::uint32_t (&ar
         return PictureRect{};
     }
     ScalerPlan& plan = planFor(outputWidth, outputHeight);
-    // The picture's columns that sample the changed screen columns (first is ascending).
-    PictureRect columns{0, 0, 0, 0};
-    bool found = false;
-    for (int x = 0; x < plan.picture.width; ++x) {
+    // The picture's columns that sample the changed screen columns: the first pixel a
+    // column reads and the last (first + 1 when it mixes) both ascend, so both ends of the
+    // span are found by bisection.
+    const auto lastRead = [&](int x) {
         const std::size_t i = static_cast<std::size_t>(x);
-        const int first = plan.columns.first[i];
-        const int last = plan.columns.weight[i] == 0 ? first : first + 1;
-        if (last < changed.firstColumn || first > changed.lastColumn) continue;
-        if (!found) columns.x = x;
-        found = true;
-        columns.width = x + 1 - columns.x;
+        return plan.columns.first[i] + (plan.columns.weight[i] == 0 ? 0 : 1);
+    };
+    const auto firstRead = [&](int x) { return plan.columns.first[static_cast<std::size_t>(x)]; };
+    int low = 0;
+    int high = plan.picture.width;  // the first column whose last read is at or after it
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (lastRead(middle) < changed.firstColumn) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
     }
-    if (!found) return PictureRect{};
+    const int left = low;
+    high = plan.picture.width;  // the first column that reads only after the area
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (firstRead(middle) <= changed.lastColumn) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low <= left) return PictureRect{};
+    const PictureRect columns{left, 0, low - left, 0};
     int begin = 0;
     int end = 0;
     HWY_DYNAMIC_DISPATCH(scaleIntoPicture)

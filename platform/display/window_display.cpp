@@ -231,27 +231,40 @@ void presentWithRenderer(WindowState& w, const std::uint8_t* video) {
     SDL_RenderPresent(w.renderer);
 }
 
-// The area of the screen that differs from the frame drawn before, compared eight pixels
-// at a time; firstRow is above lastRow when nothing does.
-ScreenArea changedArea(const std::uint8_t* video, const std::uint8_t* drawn) {
+// The screen is compared with the frame drawn before in bands of rows, each band's changed
+// columns kept apart: the smoke rarely fills a rectangle, so the changed parts of the
+// bands cover less of the picture than one rectangle around them all.
+constexpr int kBandRows = 10;
+constexpr int kBands = kScreenHeight / kBandRows;
+
+// The changed area of each band (compared eight pixels at a time); a band without change
+// has firstRow above lastRow.
+void changedAreas(const std::uint8_t* video, const std::uint8_t* drawn,
+                  ScreenArea (&areas)[kBands]) {
     constexpr int kWordsPerRow = kScreenWidth / 8;
-    ScreenArea area{kWordsPerRow, -1, 0, -1};  // in words until the end
-    for (int y = 0; y < kScreenHeight; ++y) {
-        for (int word = 0; word < kWordsPerRow; ++word) {
-            std::uint64_t now = 0;
-            std::uint64_t before = 0;
-            std::memcpy(&now, video + y * kScreenWidth + word * 8, 8);
-            std::memcpy(&before, drawn + y * kScreenWidth + word * 8, 8);
-            if (now == before) continue;
+    for (int band = 0; band < kBands; ++band) {
+        ScreenArea area{kWordsPerRow, -1, 0, -1};  // columns in words until the end
+        for (int y = band * kBandRows; y < (band + 1) * kBandRows; ++y) {
+            const std::uint8_t* now = video + y * kScreenWidth;
+            const std::uint8_t* before = drawn + y * kScreenWidth;
+            const auto differs = [&](int word) {
+                return std::memcmp(now + word * 8, before + word * 8, 8) != 0;
+            };
+            // From the left to the first difference, and from the right to the last.
+            int left = 0;
+            while (left < kWordsPerRow && !differs(left)) ++left;
+            if (left == kWordsPerRow) continue;
+            int right = kWordsPerRow - 1;
+            while (!differs(right)) --right;
             if (area.lastRow < 0) area.firstRow = y;
             area.lastRow = y;
-            if (word < area.firstColumn) area.firstColumn = word;
-            if (word > area.lastColumn) area.lastColumn = word;
+            if (left < area.firstColumn) area.firstColumn = left;
+            if (right > area.lastColumn) area.lastColumn = right;
         }
+        area.firstColumn *= 8;
+        area.lastColumn = area.lastColumn * 8 + 7;
+        areas[band] = area;
     }
-    area.firstColumn *= 8;
-    area.lastColumn = area.lastColumn * 8 + 7;
-    return area;
 }
 
 // The picture scaled straight into the window's surface, which SDL hands to the X server.
@@ -268,15 +281,23 @@ void presentOnSurface(WindowState& w, const std::uint8_t* video) {
     const Uint32 format = surface->format->format;
     const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    PictureRect changed{0, 0, surface->w, surface->h};
+    SDL_Rect rects[kBands];
+    int rectCount = 0;
     if (direct) {
         auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
         const std::ptrdiff_t pitch = surface->pitch / 4;
         if (whole) {
             scalePicture(video, w.argb, surface->w, surface->h, pixels, pitch);
         } else {
-            changed = scalePictureArea(video, w.argb, surface->w, surface->h, pixels, pitch,
-                                       changedArea(video, w.drawnVideo));
+            ScreenArea areas[kBands];
+            changedAreas(video, w.drawnVideo, areas);
+            for (const ScreenArea& area : areas) {
+                if (area.firstRow > area.lastRow) continue;
+                const PictureRect written =
+                    scalePictureArea(video, w.argb, surface->w, surface->h, pixels, pitch, area);
+                if (written.width <= 0 || written.height <= 0) continue;
+                rects[rectCount++] = SDL_Rect{written.x, written.y, written.width, written.height};
+            }
         }
     } else {
         const std::size_t count = static_cast<std::size_t>(surface->w) * surface->h;
@@ -287,10 +308,9 @@ void presentOnSurface(WindowState& w, const std::uint8_t* video) {
     }
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     std::memcpy(w.drawnVideo, video, sizeof w.drawnVideo);
-    if (changed.width <= 0 || changed.height <= 0) return;  // the same picture as before
-    const SDL_Rect rect{changed.x, changed.y, changed.width, changed.height};
+    if (!whole && direct && rectCount == 0) return;  // the same picture as before
     const int updated = whole || !direct ? SDL_UpdateWindowSurface(w.window)
-                                         : SDL_UpdateWindowSurfaceRects(w.window, &rect, 1);
+                                         : SDL_UpdateWindowSurfaceRects(w.window, rects, rectCount);
     if (updated == 0 && whole) {
         w.drawnSurface = surface;
         w.drawnWidth = surface->w;
