@@ -6,13 +6,13 @@ ScriptPosition position;
 
 }  // namespace
 
-void startScriptPosition(const PlatformTextFile* file, const char* path) {
-    position = ScriptPosition{file, path, 0};
+void startScriptPosition(PlatformTextFile* file, const char* path) {
+    position = ScriptPosition{file, path, 0, 0};
 }
 
 bool readScriptLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]) {
     if (file != position.file) startScriptPosition(file, "script");
-    if (!platformReadLine(file, buffer)) return false;
+    if (!platformReadLine(file, buffer, &position.lastLength)) return false;
     ++position.linesRead;
     return true;
 }
