@@ -1,65 +1,41 @@
 // The window display (SDL2): the 320 x 200 screen shown as a VGA monitor showed mode 13h,
 // a 4:3 picture with sharp, even pixels and black bars around it (platform/scaler.h).
 //
-// Two ways to present, chosen when the window opens:
-// - The window's own surface (X11's shared-memory image): the program converts and scales
-//   each frame itself with the vector scaler and hands the X server the finished picture.
-//   No OpenGL is loaded at all. Used whenever the graphics driver would draw in software
-//   (no graphics processor, or Mesa's llvmpipe/softpipe, as under Xvfb), where scaling
-//   through the rasteriser costs a whole core.
-// - SDL's renderer, when a graphics processor does the drawing (or SDL_RENDER_DRIVER names
-//   a renderer): the screen is uploaded at 320 x 200, enlarged by whole multiples into an
-//   intermediate texture and scaled smoothly on the graphics processor.
+// The picture is drawn one of two ways (window_picture.h), chosen when the window opens:
+// by the program's own vector scaler into the window's surface, without OpenGL, whenever
+// the graphics driver would draw in software (no graphics processor, or Mesa's
+// llvmpipe/softpipe, as under Xvfb), where scaling through the rasteriser costs a whole
+// core; by SDL's renderer when a graphics processor draws (or SDL_RENDER_DRIVER names a
+// renderer). This file owns the window: opening it, its keys, fullscreen, the cursor and
+// the icon.
 //
 // Under X11 the connection is watched (window_x11.h): a window destroyed by another client,
 // the client killed by xkill, or the server gone ends the show; once the connection is
 // lost, SDL is never called again for the window.
 #include <SDL.h>
 #include <SDL_syswm.h>
-#include <fcntl.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/display/display.h"
+#include "platform/display/window_picture.h"
 #include "platform/display/window_x11.h"
-#include "platform/scaler.h"
 
 namespace {
 
-constexpr int kScreenWidth = 320;
-constexpr int kScreenHeight = 200;
 constexpr int kPictureWidthUnit = 320;  // a 4:3 picture: 320 x 240 at the smallest
 constexpr int kPictureHeightUnit = 240;
 constexpr int kDesktopMarginPixels = 96;  // room for the title bar, panels and borders
 constexpr Uint64 kCursorIdleMs = 2000;    // the cursor hides after this long without moving
 constexpr int kIconSize = 32;
 
-enum class Presenter { surface, renderer };
-
 struct WindowState {
     SDL_Window* window = nullptr;
-    Presenter presenter = Presenter::surface;
     void* xDisplay = nullptr;  // the X connection, when SDL runs on X11
-    // Renderer presentation.
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* screen = nullptr;        // 320 x 200, the screen's colours
-    SDL_Texture* intermediate = nullptr;  // the screen enlarged by whole multiples
-    int intermediateScaleX = 0;
-    int intermediateScaleY = 0;
-    std::uint32_t pixels[kScreenWidth * kScreenHeight] = {};
-    // Surface presentation: the surface last drawn whole (bars and all); later frames
-    // redraw only the picture.
-    SDL_Surface* drawnSurface = nullptr;
-    int drawnWidth = 0;
-    int drawnHeight = 0;
-    bool redrawAll = true;
-    std::uint8_t drawnVideo[kScreenWidth * kScreenHeight] = {};  // the screen last drawn
-    std::vector<std::uint32_t> converted;  // for surfaces that are not 32-bit xRGB
+    WindowPicture picture;
     // Colours.
     ColourTable argbColours{};  // the colour table argb and the icon were built from
     bool argbValid = false;
@@ -91,10 +67,6 @@ int initialScale() {
     return scale < 1 ? 1 : scale;
 }
 
-bool isOutOfMemory(const char* error) {
-    return error != nullptr && std::strstr(error, "Out of memory") != nullptr;
-}
-
 // A graphics processor's render node that this user may open: without one, OpenGL can
 // only run in software.
 bool hasRenderNode() {
@@ -104,33 +76,6 @@ bool hasRenderNode() {
         if (access(path, R_OK | W_OK) == 0) return true;
     }
     return false;
-}
-
-bool isSoftwareRasteriser(const char* name) {
-    if (name == nullptr) return true;
-    std::string lower(name);
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* software : {"llvmpipe", "softpipe", "software", "swrast", "swr"}) {
-        if (lower.find(software) != std::string::npos) return true;
-    }
-    return false;
-}
-
-// Whether the renderer SDL gave draws on a graphics processor: SDL's software renderer
-// does not, nor does OpenGL on one of Mesa's software rasterisers.
-bool rendererUsesGraphicsProcessor(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
-    if ((info.flags & SDL_RENDERER_SOFTWARE) != 0 || (info.flags & SDL_RENDERER_ACCELERATED) == 0)
-        return false;
-    if (info.name != nullptr && std::strncmp(info.name, "opengl", 6) == 0) {
-        using GetString = const unsigned char* (*)(unsigned int);
-        const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
-        constexpr unsigned int kGlRenderer = 0x1F01;
-        if (getString == nullptr) return false;
-        return !isSoftwareRasteriser(reinterpret_cast<const char*>(getString(kGlRenderer)));
-    }
-    return true;
 }
 
 bool fail(const char* what) {
@@ -158,165 +103,6 @@ bool x11Handles(SDL_Window* window, void*& display, unsigned long& xWindow) {
     display = info.info.x11.display;
     xWindow = info.info.x11.window;
     return true;
-}
-
-bool openRenderer(WindowState& w) {
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_TARGETTEXTURE);
-    if (w.renderer == nullptr) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (w.renderer == nullptr) return false;
-    if (!SDL_RenderTargetSupported(w.renderer)) {
-        SDL_SetError("the renderer cannot draw into textures");
-        return false;
-    }
-    w.screen = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                 kScreenWidth, kScreenHeight);
-    if (w.screen == nullptr) return false;
-    SDL_SetTextureScaleMode(w.screen, SDL_ScaleModeNearest);
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(w.renderer);
-    SDL_RenderPresent(w.renderer);
-    return true;
-}
-
-void closeRenderer(WindowState& w) {
-    if (w.intermediate != nullptr) SDL_DestroyTexture(w.intermediate);
-    if (w.screen != nullptr) SDL_DestroyTexture(w.screen);
-    if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
-    w.intermediate = nullptr;
-    w.screen = nullptr;
-    w.renderer = nullptr;
-}
-
-// Re-made when the picture's size calls for other whole multiples: the largest that do not
-// exceed the picture, at least 1.
-bool prepareIntermediate(WindowState& w, const SDL_Rect& picture) {
-    int scaleX = picture.w / kScreenWidth;
-    int scaleY = picture.h / kScreenHeight;
-    if (scaleX < 1) scaleX = 1;
-    if (scaleY < 1) scaleY = 1;
-    if (w.intermediate != nullptr && scaleX == w.intermediateScaleX &&
-        scaleY == w.intermediateScaleY) {
-        return true;
-    }
-    if (w.intermediate != nullptr) SDL_DestroyTexture(w.intermediate);
-    w.intermediate =
-        SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                          kScreenWidth * scaleX, kScreenHeight * scaleY);
-    if (w.intermediate == nullptr) return false;
-    SDL_SetTextureScaleMode(w.intermediate, SDL_ScaleModeLinear);
-    w.intermediateScaleX = scaleX;
-    w.intermediateScaleY = scaleY;
-    return true;
-}
-
-void presentWithRenderer(WindowState& w, const std::uint8_t* video) {
-    convertIndicesToArgb(video, kScreenWidth * kScreenHeight, w.argb, w.pixels);
-    SDL_UpdateTexture(w.screen, nullptr, w.pixels, kScreenWidth * sizeof(std::uint32_t));
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
-    const PictureRect fitted = fitPicture(outputWidth, outputHeight);
-    const SDL_Rect picture{fitted.x, fitted.y, fitted.width, fitted.height};
-    SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-    if (prepareIntermediate(w, picture)) {
-        SDL_SetRenderTarget(w.renderer, w.intermediate);
-        SDL_RenderCopy(w.renderer, w.screen, nullptr, nullptr);
-        SDL_SetRenderTarget(w.renderer, nullptr);
-        SDL_RenderClear(w.renderer);
-        SDL_RenderCopy(w.renderer, w.intermediate, nullptr, &picture);
-    } else {
-        SDL_RenderClear(w.renderer);
-        SDL_RenderCopy(w.renderer, w.screen, nullptr, &picture);
-    }
-    SDL_RenderPresent(w.renderer);
-}
-
-// The screen is compared with the frame drawn before in bands of rows, each band's changed
-// columns kept apart: the smoke rarely fills a rectangle, so the changed parts of the
-// bands cover less of the picture than one rectangle around them all.
-constexpr int kBandRows = 10;
-constexpr int kBands = kScreenHeight / kBandRows;
-
-// The changed area of each band (compared eight pixels at a time); a band without change
-// has firstRow above lastRow.
-void changedAreas(const std::uint8_t* video, const std::uint8_t* drawn,
-                  ScreenArea (&areas)[kBands]) {
-    constexpr int kWordsPerRow = kScreenWidth / 8;
-    for (int band = 0; band < kBands; ++band) {
-        ScreenArea area{kWordsPerRow, -1, 0, -1};  // columns in words until the end
-        for (int y = band * kBandRows; y < (band + 1) * kBandRows; ++y) {
-            const std::uint8_t* now = video + y * kScreenWidth;
-            const std::uint8_t* before = drawn + y * kScreenWidth;
-            const auto differs = [&](int word) {
-                return std::memcmp(now + word * 8, before + word * 8, 8) != 0;
-            };
-            // From the left to the first difference, and from the right to the last.
-            int left = 0;
-            while (left < kWordsPerRow && !differs(left)) ++left;
-            if (left == kWordsPerRow) continue;
-            int right = kWordsPerRow - 1;
-            while (!differs(right)) --right;
-            if (area.lastRow < 0) area.firstRow = y;
-            area.lastRow = y;
-            if (left < area.firstColumn) area.firstColumn = left;
-            if (right > area.lastColumn) area.lastColumn = right;
-        }
-        area.firstColumn *= 8;
-        area.lastColumn = area.lastColumn * 8 + 7;
-        areas[band] = area;
-    }
-}
-
-// The picture scaled straight into the window's surface, which SDL hands to the X server.
-// The whole surface (bars and all) is drawn when it is new, exposed or the colours
-// changed; after that only the part of the picture whose screen pixels changed.
-void presentOnSurface(WindowState& w, const std::uint8_t* video) {
-    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
-    if (surface == nullptr) {
-        if (isOutOfMemory(SDL_GetError())) outOfMemory = true;
-        return;  // a window being resized may have no surface for a moment
-    }
-    const bool whole = w.redrawAll || surface != w.drawnSurface || surface->w != w.drawnWidth ||
-                       surface->h != w.drawnHeight;
-    const Uint32 format = surface->format->format;
-    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-    SDL_Rect rects[kBands];
-    int rectCount = 0;
-    if (direct) {
-        auto* pixels = static_cast<std::uint32_t*>(surface->pixels);
-        const std::ptrdiff_t pitch = surface->pitch / 4;
-        if (whole) {
-            scalePicture(video, w.argb, surface->w, surface->h, pixels, pitch);
-        } else {
-            ScreenArea areas[kBands];
-            changedAreas(video, w.drawnVideo, areas);
-            for (const ScreenArea& area : areas) {
-                if (area.firstRow > area.lastRow) continue;
-                const PictureRect written =
-                    scalePictureArea(video, w.argb, surface->w, surface->h, pixels, pitch, area);
-                if (written.width <= 0 || written.height <= 0) continue;
-                rects[rectCount++] = SDL_Rect{written.x, written.y, written.width, written.height};
-            }
-        }
-    } else {
-        const std::size_t count = static_cast<std::size_t>(surface->w) * surface->h;
-        if (w.converted.size() != count) w.converted.assign(count, 0);
-        scalePicture(video, w.argb, surface->w, surface->h, w.converted.data(), surface->w);
-        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, w.converted.data(),
-                          surface->w * 4, format, surface->pixels, surface->pitch);
-    }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-    std::memcpy(w.drawnVideo, video, sizeof w.drawnVideo);
-    if (!whole && direct && rectCount == 0) return;  // the same picture as before
-    const int updated = whole || !direct ? SDL_UpdateWindowSurface(w.window)
-                                         : SDL_UpdateWindowSurfaceRects(w.window, rects, rectCount);
-    if (updated == 0 && whole) {
-        w.drawnSurface = surface;
-        w.drawnWidth = surface->w;
-        w.drawnHeight = surface->h;
-        w.redrawAll = false;
-    }
 }
 
 // The window's icon: a dot of the show glowing out into its smoke, in the show's own
@@ -384,7 +170,7 @@ void setFullscreen(WindowState& w, bool on) {
         SDL_SetWindowFullscreen(w.window, 0);
     }
     w.fullscreen = on;
-    w.redrawAll = true;
+    w.picture.redrawAll = true;
     updateCursor(w, SDL_GetTicks64());
 }
 
@@ -421,7 +207,7 @@ void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.closeRequested = true;
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) w.redrawAll = true;
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) w.picture.redrawAll = true;
             break;
         case SDL_SYSWMEVENT:
             if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
@@ -448,6 +234,7 @@ void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
 // Opens the window with the presenter that suits the machine; false when it cannot.
 bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHooks& hooks) {
     w.window = createWindow(options);
+    w.picture.window = w.window;
     if (w.window == nullptr) return fail("cannot create the window");
     unsigned long xWindow = 0;
     if (x11Handles(w.window, w.xDisplay, xWindow)) {
@@ -464,23 +251,27 @@ bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHook
     if (!useRenderer && hasRenderNode()) {
         // A graphics processor may be there: ask SDL's renderer which one draws. OpenGL on
         // it loads the driver, so the window is made anew for the surface otherwise.
-        if (openRenderer(w) && rendererUsesGraphicsProcessor(w.renderer)) {
+        if (pictureOpenRenderer(w.picture) && rendererUsesGraphicsProcessor(w.picture.renderer)) {
             useRenderer = true;
         } else {
-            closeRenderer(w);
+            pictureCloseRenderer(w.picture);
             SDL_DestroyWindow(w.window);
             w.window = createWindow(options);
+            w.picture.window = w.window;
+            w.picture.window = w.window;
             if (w.window == nullptr) return fail("cannot create the window");
             if (x11Handles(w.window, w.xDisplay, xWindow)) x11WatchWindow(xWindow);
         }
     }
     if (useRenderer) {
-        w.presenter = Presenter::renderer;
-        if (w.renderer == nullptr && !openRenderer(w)) return fail("cannot create a renderer");
+        w.picture.useRenderer = true;
+        if (w.picture.renderer == nullptr && !pictureOpenRenderer(w.picture)) {
+            return fail("cannot create a renderer");
+        }
         // For OpenGL SDL makes the window anew: the old one's DestroyNotify is not ours.
         if (x11Handles(w.window, w.xDisplay, xWindow)) x11WatchWindow(xWindow);
     } else {
-        w.presenter = Presenter::surface;
+        w.picture.useRenderer = false;
         SDL_Surface* surface = SDL_GetWindowSurface(w.window);
         if (surface == nullptr) return fail("cannot draw into the window");
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
@@ -551,7 +342,7 @@ void windowClose() {
     }
     WindowState& w = *active;
     const auto close = [&] {
-        closeRenderer(w);
+        pictureCloseRenderer(w.picture);
         if (w.window != nullptr) SDL_DestroyWindow(w.window);
         // A window destroyed from outside makes SDL's last requests fail; their errors
         // must come in while these handlers, not Xlib's, are installed.
@@ -571,14 +362,11 @@ void windowPresent(const std::uint8_t* video, const ColourTable& colours) {
             w.argbColours = colours;
             buildArgbTable(colours, w.argb);
             w.argbValid = true;
-            w.redrawAll = true;
+            w.picture.redrawAll = true;
             setIcon(w);
         }
-        if (w.presenter == Presenter::renderer) {
-            presentWithRenderer(w, video);
-        } else {
-            presentOnSurface(w, video);
-        }
+        picturePresent(w.picture, video, w.argb);
+        if (w.picture.outOfMemory) outOfMemory = true;
     };
     x11Guarded(present);
 }
