@@ -154,7 +154,9 @@ void presentOnSurface(WindowPicture& w, const std::uint8_t* video,
     if (!whole && direct && rectCount == 0) return;  // the same picture as before
     const int updated = whole || !direct ? SDL_UpdateWindowSurface(w.window)
                                          : SDL_UpdateWindowSurfaceRects(w.window, rects, rectCount);
-    if (updated == 0 && whole) {
+    if (updated != 0) {
+        w.redrawAll = true;  // what did not reach the screen is sent whole next time
+    } else if (whole) {
         w.drawnSurface = surface;
         w.drawnWidth = surface->w;
         w.drawnHeight = surface->h;
