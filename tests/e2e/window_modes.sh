@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window's sizes and modes under a real X server without a window manager: F11 fills
 # the whole screen with the picture letterboxed (not cropped) and brings the window back
-# where it was; --fullscreen starts there; --scale=N gives a window of N x 320x240; the
+# where it was; the cursor hides in fullscreen and after two seconds without moving;
+# --fullscreen starts there; --scale=N gives a window of N x 320x240; the
 # window's icon is drawn in the show's colours. The same through SDL's renderer.
 # Usage: window_modes.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb or the X tools are missing.
 set -u
@@ -75,6 +76,31 @@ press "$window" alt+Return
 wait_for_geometry "$window" "0 0 1280 1024" || fail "Alt+Enter did not fill the screen"
 press "$window" alt+Return
 wait_for_geometry "$window" "$x $y 960 720" || fail "Alt+Enter again did not come back"
+
+# The cursor: shown while the mouse moves over the window, hidden after two seconds
+# without moving and in fullscreen even while it moves (skipped when XFixes cannot be read).
+cursor() { /usr/bin/python3 "$(dirname "$0")/lib/cursor_shown.py" 2>/dev/null; }
+if [ "$(cursor)" = shown ]; then
+  xdotool mousemove --window "$window" 100 100
+  sleep 0.2
+  xdotool mousemove --window "$window" 120 110
+  sleep 0.3
+  [ "$(cursor)" = shown ] || fail "the cursor is hidden while the mouse moves"
+  sleep 2.5
+  [ "$(cursor)" = hidden ] || fail "the cursor still shows after two seconds without moving"
+  xdotool mousemove --window "$window" 130 120
+  sleep 0.3
+  [ "$(cursor)" = shown ] || fail "the cursor does not come back when the mouse moves"
+  press "$window" F11
+  wait_for_geometry "$window" "0 0 1280 1024" || fail "F11 did not fill the screen"
+  xdotool mousemove 300 300
+  sleep 0.3
+  [ "$(cursor)" = hidden ] || fail "the cursor shows in fullscreen"
+  press "$window" F11
+  wait_for_geometry "$window" "$x $y 960 720" || fail "F11 again did not bring the window back"
+else
+  echo "note: the cursor is not checked (XFixes cannot be read)"
+fi
 
 # The icon: 32 x 32, the dots' colour (red) at the centre and entry 0 (blue) towards the rim.
 icon=$(xprop -id "$window" -f _NET_WM_ICON 32c ' = $0+' _NET_WM_ICON | sed 's/.*= //; s/,//g')
