@@ -21,11 +21,11 @@ int main(int argumentCount, char** arguments) {
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
     if (commandLine.showHelp) {
         std::fputs(helpText(), stdout);
-        return 0;
+        platformExit(0);  // 1 and a line on standard error when the text could not be written
     }
     if (commandLine.showVersion) {
         std::puts("smokedots " SMOKEDOTS_VERSION);
-        return 0;
+        platformExit(0);
     }
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());

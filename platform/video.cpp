@@ -115,7 +115,7 @@ void leaveGraphics() {
 
 void platformSetVideoMode(int mode) {
     // What the console holds goes out before the screen changes, also when redirected.
-    std::fflush(stdout);
+    consoleFlush();
     const bool wasGraphics = videoMode == kVideoModeGraphics;
     const bool isGraphics = mode == kVideoModeGraphics;
     if (wasGraphics && !isGraphics) leaveGraphics();
