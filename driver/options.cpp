@@ -65,7 +65,8 @@ constexpr std::string_view kHelpRest =
     "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
     "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
-    "memory is short; 6 when no script is named or it cannot be opened.\n";
+    "memory is short; 6 when no script is named or it cannot be opened or read; 1 when\n"
+    "standard output could not be written.\n";
 
 // A whole decimal number from min to max, nothing else.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {
