@@ -86,8 +86,7 @@ void parseOption(std::string_view argument, CommandLine& line) {
     const std::string_view name = argument.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view value = hasValue ? argument.substr(equals + 1) : std::string_view{};
-    std::string quoted = "'";
-    quoted.append(argument).append("'");
+    const std::string quoted = platformQuotedPath(std::string(argument).c_str());
     long long number = 0;
 
     if (name == "--help" && !hasValue) {
@@ -152,8 +151,8 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
         } else if (line.scriptPath == nullptr) {
             line.scriptPath = arguments[i];
         } else {
-            line.error = "more than one script named ('" + std::string(line.scriptPath) +
-                         "' and '" + std::string(argument) + "')";
+            line.error = "more than one script named (" + platformQuotedPath(line.scriptPath) +
+                         " and " + platformQuotedPath(arguments[i]) + ")";
         }
     }
     if (line.scriptPath != nullptr) {

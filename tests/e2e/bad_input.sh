@@ -94,6 +94,8 @@ rows = [
      r"smokedots: cannot open script '[^\n]*/miss\\ning': No such file or directory\n"),
     ("escape sequence in the script's path", f"{work}/x\x1b[31mRED", [], 6, [],
      r"smokedots: cannot open script '[^\n\x1b]*/x\\x1b\[31mRED': No such file or directory\n"),
+    ("escape sequence in an option", b"", ["--bo\x1b[2Jgus"], 2, [],
+     r"smokedots: unknown option '--bo\\x1b\[2Jgus'\n\n" + USAGE + r"(.|\n)*"),
     ("control bytes in the path of a located message",
      # U+009B, the 8-bit CSI, is two bytes in the name
      ("bad\tname\x1b\x9b.scene", b"m 1\nod 0\n|.\n"), [], 5, [b"|.\n\n"],
