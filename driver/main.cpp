@@ -3,6 +3,7 @@
 
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "driver/scene_modes.h"
 #include "driver/timing.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
@@ -20,16 +21,29 @@ constexpr int kExitScriptUnreadable = 6;
 int main(int argumentCount, char** arguments) {
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
     if (commandLine.showHelp) {
-        std::fputs(helpText(), stdout);
+        platformPrint("%s", helpText());
         platformExit(0);  // 1 and a line on standard error when the text could not be written
     }
     if (commandLine.showVersion) {
-        std::puts("smokedots " SMOKEDOTS_VERSION);
+        platformPrint("smokedots %s\n", SMOKEDOTS_VERSION);
         platformExit(0);
     }
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
+    }
+
+    // The authoring modes read the script as a rehearsal: no display, no show.
+    if (commandLine.checkScript || commandLine.explainScript) {
+        if (commandLine.scriptPath == nullptr) {
+            platformReportError("no script was named");
+            std::fputs(usageText(), stderr);
+            return kExitScriptUnreadable;
+        }
+        int status = 0;
+        if (commandLine.explainScript) status = runSceneExplain(commandLine.scriptPath);
+        if (commandLine.checkScript) status = runSceneCheck(commandLine.scriptPath);
+        platformExit(status);  // a failed write of the explanation is reported there
     }
 
     platformStart(commandLine.platform);
