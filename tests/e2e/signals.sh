@@ -170,6 +170,13 @@ while [ \$status -eq 148 ]; do
 done"
 }
 stopped() { [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = T ]; }
+# The program has its signal handlers (SIGINT, bit 1 of the caught mask): signals sent now
+# meet the program, not the defaults of a process still starting.
+handling() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] && (((16#$mask >> 1) & 1))
+}
 running() { [ -e "/proc/$pid" ] && ! stopped && [ ! -e "$work/status" ]; }
 # stop_and_continue NAME: Ctrl+Z, as a user would type it, then fg.
 stop_and_continue() {
@@ -188,7 +195,8 @@ mkfifo "$fifo"
 start_session "$(job_program --display=none --fps=0 --frames=1 "$fifo" ">$work/out")"
 (head -c 300 "$galaxy"; sleep 1.5; tail -c +301 "$galaxy") >"$fifo" &
 writer=$!
-sleep 0.5
+poll handling
+sleep 0.3
 stop_and_continue "stalled FIFO"
 poll grep -q 'Press any key' "$work/out" || fail "stalled FIFO: no start prompt"
 tmux -S "$socket" send-keys -t t x
@@ -202,7 +210,7 @@ sed '/Press any key/q' "$work/out" | cmp -s - "$work/expected" ||
 fifo="$work/fifo-no-writer"
 mkfifo "$fifo"
 start_session "$(job_program --display=none --fps=0 --frames=1 "$fifo")"
-sleep 0.3
+poll handling
 stop_and_continue "FIFO without a writer"
 sleep 0.2
 running || fail "FIFO without a writer: Ctrl+Z and fg ended the program"
@@ -216,7 +224,7 @@ for signal in INT TERM HUP; do
   fifo="$work/fifo-$signal"
   mkfifo "$fifo"
   start_session "$(job_program --display=none "$fifo")"
-  sleep 0.3
+  poll handling
   send "$signal"
   finish "FIFO without a writer, $signal" $((128 + number[$signal]))
   screen_lacks 'cannot open' || fail "FIFO without a writer, $signal: an error was printed"
@@ -225,7 +233,7 @@ done
 # A script that never ends: a first signal stops its reading, as at the start prompt.
 for signal in INT TERM HUP; do
   start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none /dev/zero'; status=\$?"
-  sleep 0.3
+  poll handling
   send "$signal"
   finish "endless script, $signal" $((128 + number[$signal]))
 done
@@ -238,7 +246,7 @@ for pair in "INT TERM" "TERM HUP" "HUP INT"; do
   set -- $pair
   second=$(( number[$1] > number[$2] ? number[$1] : number[$2] ))
   start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none /dev/zero'; status=\$?"
-  sleep 0.3
+  poll handling
   kill -STOP "$pid"; kill -"$1" "$pid"; kill -"$2" "$pid"; kill -CONT "$pid"
   finish "endless script, $1 and $2" $((128 + second))
 
