@@ -44,6 +44,8 @@ void endIfSignalled() {
     if (platformEndingSignal() != 0) platformExit(platformNormalExitStatus());
 }
 
+// A signal that lands between the test and the open of a FIFO without a writer is seen
+// when a writer comes; a second signal ends the program at once meanwhile.
 int openRetrying(const char* path) {
     for (;;) {
         endIfSignalled();
