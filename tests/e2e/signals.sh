@@ -242,12 +242,21 @@ done
 # status, also while the show runs in the terminal display (then without a report). Both
 # are sent while the program is stopped, so that they arrive together; the lower number
 # is delivered first.
+# send_pair A B: A and B to the stopped program (a stop takes effect a moment after kill,
+# and a signal sent before it would be handled alone), then it continues.
+send_pair() {
+  kill -STOP "$pid"
+  poll stopped || fail "$1 and $2: the program did not stop"
+  kill -"$1" "$pid"
+  kill -"$2" "$pid"
+  kill -CONT "$pid"
+}
 for pair in "INT TERM" "TERM HUP" "HUP INT"; do
   set -- $pair
   second=$(( number[$1] > number[$2] ? number[$1] : number[$2] ))
   start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none /dev/zero'; status=\$?"
   poll handling
-  kill -STOP "$pid"; kill -"$1" "$pid"; kill -"$2" "$pid"; kill -CONT "$pid"
+  send_pair "$1" "$2"
   finish "endless script, $1 and $2" $((128 + second))
 
   start_session "$(run_program --display=terminal --fps=70)"
@@ -255,7 +264,7 @@ for pair in "INT TERM" "TERM HUP" "HUP INT"; do
   tmux -S "$socket" send-keys -t t x
   poll screen_lacks 'Press any key to begin.' || fail "$1 and $2 in the show: no show"
   sleep 0.3
-  kill -STOP "$pid"; kill -"$1" "$pid"; kill -"$2" "$pid"; kill -CONT "$pid"
+  send_pair "$1" "$2"
   finish "$1 and $2 in the show" $((128 + second))
   screen_lacks 'low :' || fail "$1 and $2 in the show: a report was printed"
 done
