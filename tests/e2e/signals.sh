@@ -49,7 +49,8 @@ start_session() {
   rm -f "$work"/pid "$work"/before "$work"/after "$work"/status
   cat >"$work/session.sh" <<SH
 export pidfile="$work/pid" program="$program" script="$script"
-trap : INT  # Ctrl-C reaches the shell too; it waits for the program and goes on
+trap : INT QUIT  # Ctrl-C and Ctrl-\\ reach the shell too; it waits for the program and goes on
+ulimit -c 0  # SIGQUIT leaves no core file behind
 stty -g >"$work/before"
 $1
 echo "\$status" >"$work/status.tmp"
@@ -130,6 +131,33 @@ for signal in INT TERM HUP; do
   finish "report $signal" 0 "$status_of_signal"
 done
 
+# Ctrl+\ (SIGQUIT) at the start prompt and in the show: the program dies by the signal, with
+# the terminal's mode, the normal screen and the cursor put back first.
+start_session "$(run_program --display=terminal --fps=70)"
+poll screen_has 'Press any key to begin.' || fail "quit at prompt: no start-up text"
+tmux -S "$socket" send-keys -t t 'C-\'
+finish "quit at prompt" 131
+for display in none terminal; do
+  start_session "$(run_program --display=$display --fps=70)" || continue
+  poll screen_has 'Press any key to begin.' || fail "quit $display: no start-up text"
+  tmux -S "$socket" send-keys -t t x
+  poll screen_lacks 'Press any key to begin.' || fail "quit $display: no show"
+  sleep 0.3
+  tmux -S "$socket" send-keys -t t 'C-\'
+  finish "quit $display" 131
+done
+
+# Ctrl+S is a key like any other (no output flow control while the show owns the terminal):
+# it ends the show, and the q behind it is left for the shell.
+start_session "$(run_program --display=terminal --fps=70)"
+poll screen_has 'Press any key to begin.' || fail "ctrl-s: no start-up text"
+tmux -S "$socket" send-keys -t t x
+poll screen_lacks 'Press any key to begin.' || fail "ctrl-s: no show"
+sleep 0.3
+tmux -S "$socket" send-keys -t t C-s q
+finish "ctrl-s" 0
+poll screen_has 'low :' || fail "ctrl-s: no report"
+
 # A second signal while the first is being handled ends the program at once.
 start_session "$(run_program --display=terminal --fps=70)"
 poll screen_has 'Press any key to begin.' || fail "second signal: no start-up text"
@@ -156,6 +184,48 @@ start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=non
 sleep 0.3  # the start-up text goes into the pipe: nothing to wait for on the screen
 tmux -S "$socket" send-keys -t t x
 finish "closed recording" 141
+
+# Ctrl+Z and fg in the terminal display, from an interactive shell with job control: while
+# stopped the normal screen and the cursor are back (the shell writes on them); after fg the
+# whole picture is drawn again. The scene's picture is one colour that never changes, so
+# only a full redraw brings it back on every row.
+tmux -S "$socket" kill-server 2>/dev/null
+rm -f "$work"/before "$work"/after "$work"/status
+cat >"$work/stop.sh" <<SH
+stty -g >"$work/before"
+COLORTERM=truecolor "$program" --display=terminal --fps=70 "$script"
+echo \$? >"$work/status.tmp"
+stty -g >"$work/after"
+mv "$work/status.tmp" "$work/status"
+SH
+tmux -S "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
+  "env PS1='shell> ' bash --norc --noprofile -i"
+poll screen_has 'shell>' || fail "stop: no shell"
+tmux -S "$socket" send-keys -t t "bash $work/stop.sh" Enter
+poll screen_has 'Press any key to begin.' || fail "stop: no start-up text"
+tmux -S "$socket" send-keys -t t x
+pane_modes() { tmux -S "$socket" display -p -t t '#{alternate_on} #{cursor_flag}'; }
+modes_are() { [ "$(pane_modes)" = "$1" ]; }
+poll modes_are "1 0" || fail "stop: the show did not take the alternate screen"
+sleep 0.3
+tmux -S "$socket" send-keys -t t C-z
+poll screen_has 'Stopped' || fail "stop: the shell did not report the stopped show"
+modes_are "0 1" || fail "stop: while stopped, alternate screen and cursor are '$(pane_modes)', expected '0 1'"
+tmux -S "$socket" send-keys -t t 'fg' Enter
+poll modes_are "1 0" || fail "stop: after fg, alternate screen and cursor are '$(pane_modes)'"
+every_row_drawn() {
+  tmux -S "$socket" capture-pane -p -e -t t | /usr/bin/python3 -c '
+import sys
+rows = sys.stdin.read().split("\n")[:25]
+sys.exit(0 if len(rows) == 25 and all("48;2;0;0;162m" in row for row in rows) else 1)'
+}
+poll every_row_drawn || fail "stop: after fg, not every row of the picture was drawn again"
+screen_lacks 'shell>' || fail "stop: after fg, the shell's text is still on the screen"
+tmux -S "$socket" send-keys -t t x
+poll file_filled "$work/status" || fail "stop: the show did not end after fg and a key"
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "stop: exit status $(cat "$work/status" 2>/dev/null), expected 0"
+cmp -s "$work/before" "$work/after" || fail "stop: terminal mode not restored"
+modes_are "0 1" || fail "stop: at the end, alternate screen and cursor are '$(pane_modes)'"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
