@@ -13,8 +13,16 @@ command -v tmux >/dev/null 2>&1 || { echo "skip: tmux is not installed"; exit 77
 work=$(mktemp -d)
 socket="$work/tmux.sock"
 cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null
+  for server in "$work"/*.sock; do tmux -S "$server" kill-server 2>/dev/null; done
   rm -rf "$work"
+}
+# Every session gets a server of its own: a new server on the socket of one just killed
+# can fail to start while the old one is still going away.
+sessions=0
+fresh_server() {
+  tmux -S "$socket" kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket="$work/tmux$sessions.sock"
 }
 trap cleanup EXIT
 failures=0
@@ -44,7 +52,7 @@ file_filled() { [ -s "$1" ]; }
 # program's process id) in a fresh terminal, with the terminal's mode saved before and
 # after, and the status after.
 start_session() {
-  tmux -S "$socket" kill-server 2>/dev/null
+  fresh_server
   pid=
   rm -f "$work"/pid "$work"/before "$work"/after "$work"/status
   cat >"$work/session.sh" <<SH
@@ -189,19 +197,15 @@ finish "closed recording" 141
 # stopped the normal screen and the cursor are back (the shell writes on them); after fg the
 # whole picture is drawn again. The scene's picture is one colour that never changes, so
 # only a full redraw brings it back on every row.
-tmux -S "$socket" kill-server 2>/dev/null
+fresh_server
 rm -f "$work"/before "$work"/after "$work"/status
-cat >"$work/stop.sh" <<SH
-stty -g >"$work/before"
-COLORTERM=truecolor "$program" --display=terminal --fps=70 "$script"
-echo \$? >"$work/status.tmp"
-stty -g >"$work/after"
-mv "$work/status.tmp" "$work/status"
-SH
 tmux -S "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
   "env PS1='shell> ' bash --norc --noprofile -i"
 poll screen_has 'shell>' || fail "stop: no shell"
-tmux -S "$socket" send-keys -t t "bash $work/stop.sh" Enter
+# The program is the job itself, as when typed at the prompt (a script around it would be
+# stopped, and reported by the shell, before the program has given the terminal back).
+tmux -S "$socket" send-keys -t t "stty -g >$work/before" Enter
+tmux -S "$socket" send-keys -t t "COLORTERM=truecolor '$program' --display=terminal --fps=70 '$script'" Enter
 poll screen_has 'Press any key to begin.' || fail "stop: no start-up text"
 tmux -S "$socket" send-keys -t t x
 pane_modes() { tmux -S "$socket" display -p -t t '#{alternate_on} #{cursor_flag}'; }
@@ -221,7 +225,10 @@ sys.exit(0 if len(rows) == 25 and all("48;2;0;0;162m" in row for row in rows) el
 }
 poll every_row_drawn || fail "stop: after fg, not every row of the picture was drawn again"
 screen_lacks 'shell>' || fail "stop: after fg, the shell's text is still on the screen"
-tmux -S "$socket" send-keys -t t x
+# Enter ends the show; left waiting, it gives the shell an empty line, which keeps $?.
+tmux -S "$socket" send-keys -t t Enter
+poll screen_has 'low :' || fail "stop: no report after fg and a key"
+tmux -S "$socket" send-keys -t t "echo \$? >$work/status.tmp; stty -g >$work/after; mv $work/status.tmp $work/status" Enter
 poll file_filled "$work/status" || fail "stop: the show did not end after fg and a key"
 [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "stop: exit status $(cat "$work/status" 2>/dev/null), expected 0"
 cmp -s "$work/before" "$work/after" || fail "stop: terminal mode not restored"
