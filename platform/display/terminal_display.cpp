@@ -266,18 +266,22 @@ void terminalDisplayWaitUntil(std::int64_t deadlineNs) {
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours) {
     if (!terminalActive.load() || suspended != 0) return;
 
-    std::string prefix;
+    bool reenter = false;
     if (redrawRequested != 0) {
         // Back from a stop: what is pending belongs to a screen the shell has drawn over.
         redrawRequested = 0;
         screen.output.clear();
         screen.written = 0;
-        prefix = kReenterPrefix;
-        prefix += kEnterSequence;
+        reenter = true;
         forgetScreen();
     }
     if (pending()) {
-        if (!sendPending()) forgetScreen();
+        if (!sendPending()) {
+            // The terminal refused the rest (gone, or an error): redraw it all next time.
+            screen.output.clear();
+            screen.written = 0;
+            forgetScreen();
+        }
         // The terminal has not taken the last picture yet: this frame's is skipped.
         if (pending()) return;
     }
@@ -297,16 +301,17 @@ void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colour
     quantiseTerminalCells(screen.cells, screen.rules.colours);
     screen.output.clear();
     screen.written = 0;
-    screen.output += prefix;
+    if (reenter) {
+        screen.output.append(kReenterPrefix, sizeof kReenterPrefix - 1);
+        screen.output.append(kEnterSequence, sizeof kEnterSequence - 1);
+    }
     if (screen.synchronised) screen.output += kSynchronisedBegin;
     const std::size_t before = screen.output.size();
     writeChangedCells(screen.cells, screen.layout, screen.previous, screen.lastCells, screen.rules,
                       screen.output);
-    if (screen.output.size() == before) {
-        if (prefix.empty()) {
-            screen.output.clear();
-            return;
-        }
+    if (screen.output.size() == before && !reenter) {
+        screen.output.clear();  // nothing changed: nothing to write
+        return;
     }
     if (screen.synchronised) screen.output += kSynchronisedEnd;
     if (!sendPending()) {
