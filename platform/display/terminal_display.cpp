@@ -88,10 +88,14 @@ std::int64_t monotonicMs() {
 }
 
 // Writes all of data, waiting for room at most timeoutMs in all. Uses only calls that are
-// safe in a signal handler.
+// safe in a signal handler. Each write waits for room first, so that even standard output
+// written as it is (when the terminal could not be reopened) blocks only for what fits.
 bool writeWithin(const char* data, std::size_t size, int timeoutMs) {
     const std::int64_t deadline = monotonicMs() + timeoutMs;
     while (size > 0) {
+        pollfd output{outputFd, POLLOUT, 0};
+        const std::int64_t left = deadline - monotonicMs();
+        if (poll(&output, 1, static_cast<int>(left > 0 ? left : 0)) == 0) return false;
         const ssize_t written = write(outputFd, data, size);
         if (written > 0) {
             data += written;
@@ -99,10 +103,7 @@ bool writeWithin(const char* data, std::size_t size, int timeoutMs) {
             continue;
         }
         if (written < 0 && errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK) return false;
-        const std::int64_t left = deadline - monotonicMs();
-        if (left <= 0) return false;
-        pollfd output{outputFd, POLLOUT, 0};
-        poll(&output, 1, static_cast<int>(left));
+        if (deadline - monotonicMs() <= 0) return false;
     }
     return true;
 }
