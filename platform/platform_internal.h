@@ -2,7 +2,8 @@
 // below it: the keyboard (keyboard.cpp) on top; the start and end of the process and the
 // signals (lifecycle.cpp, job_control.cpp); the video side (video.cpp) with its display
 // back ends and captures; and at the bottom the terminal's mode and input
-// (terminal_mode.cpp) and the console (console.cpp). Nothing outside platform/ includes this.
+// (terminal_mode.cpp), the console (console.cpp) and the trial under way (trial.cpp).
+// Nothing outside platform/ includes this.
 #pragma once
 
 #include <signal.h>
@@ -68,6 +69,9 @@ void terminalDropPendingBytes(std::size_t count);
 std::size_t terminalAwaitReplies(int timeoutMs, char* replies, std::size_t capacity);
 // True while a reply may still come late: input is then read as it arrives.
 bool terminalRepliesAwaited();
+
+// The trial under way, or nullptr (trial.cpp).
+PlatformTrial* activeTrial();
 
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one.
 bool consoleIsTerminal();
