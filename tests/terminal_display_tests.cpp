@@ -281,6 +281,31 @@ TEST(TerminalColourChoice, NearestPaletteEntries) {
     }
 }
 
+// The palette mapping remembers its answers: it must give the nearest entry for every colour,
+// also when colours collide in its table, and after switching modes.
+TEST(TerminalColourChoice, MappingCellsGivesTheNearestEntryOfEveryColour) {
+    std::vector<TerminalCell> original;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t top = state >> 8;
+        original.push_back({top, i % 3 == 0 ? top : (state * 7u) & 0xffffffu});
+    }
+    for (const TerminalColours colours :
+         {TerminalColours::palette256, TerminalColours::basic16, TerminalColours::palette256}) {
+        std::vector<TerminalCell> cells = original;
+        quantiseTerminalCells(cells, colours);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const auto nearest = [&](std::uint32_t rgb) -> std::uint32_t {
+                return colours == TerminalColours::palette256 ? nearestPalette256(rgb)
+                                                              : nearestBasic16(rgb);
+            };
+            ASSERT_EQ(cells[i].top, nearest(original[i].top)) << i;
+            ASSERT_EQ(cells[i].bottom, nearest(original[i].bottom)) << i;
+        }
+    }
+}
+
 TEST(TerminalWriter, PaletteModesWriteIndices) {
     Picture picture;
     std::fill(picture.video.begin(), picture.video.begin() + kWidth * kHeight / 2, 1);  // red

@@ -220,16 +220,24 @@ void quantiseTerminalCells(std::vector<TerminalCell>& cells, TerminalColours col
     if (colours == TerminalColours::direct) return;
     std::uint8_t (*nearest)(std::uint32_t) =
         colours == TerminalColours::palette256 ? nearestPalette256 : nearestBasic16;
-    // Neighbouring cells mostly share colours: the last answer is kept.
-    std::uint32_t lastColour = 0;
-    std::uint8_t lastIndex = nearest(0);
+    // A frame holds far fewer colours than cells: each answer is remembered in a small
+    // table indexed by a hash of the colour (a colour that no cell has marks a free slot).
+    struct Remembered {
+        std::uint32_t rgb;
+        std::uint8_t index;
+    };
+    constexpr std::size_t kSlots = 4096;
+    static Remembered remembered[kSlots];
+    static TerminalColours rememberedFor = TerminalColours::direct;
+    if (rememberedFor != colours) {
+        for (Remembered& slot : remembered) slot = {0xffffffffu, 0};
+        rememberedFor = colours;
+    }
     for (TerminalCell& cell : cells) {
         for (std::uint32_t* colour : {&cell.top, &cell.bottom}) {
-            if (*colour != lastColour) {
-                lastColour = *colour;
-                lastIndex = nearest(*colour);
-            }
-            *colour = lastIndex;
+            Remembered& slot = remembered[(*colour * 2654435761u) >> 20];
+            if (slot.rgb != *colour) slot = {*colour, nearest(*colour)};
+            *colour = slot.index;
         }
     }
 }
