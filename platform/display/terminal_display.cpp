@@ -108,12 +108,22 @@ bool writeWithin(const char* data, std::size_t size, int timeoutMs) {
     return true;
 }
 
+// When standard output had to be written as it is (blocking), a write is made only when the
+// terminal has room and is kept small, so that it does not wait for long either.
+constexpr std::size_t kBlockingWriteBytes = 512;
+
 // Sends what the terminal takes now of the pending output. False when the terminal is
 // gone (an error other than a full terminal).
 bool sendPending() {
+    const bool blocking = outputFd == STDOUT_FILENO;
     while (screen.written < screen.output.size()) {
-        const ssize_t written = write(outputFd, screen.output.data() + screen.written,
-                                      screen.output.size() - screen.written);
+        std::size_t size = screen.output.size() - screen.written;
+        if (blocking) {
+            pollfd output{outputFd, POLLOUT, 0};
+            if (poll(&output, 1, 0) <= 0) return true;
+            if (size > kBlockingWriteBytes) size = kBlockingWriteBytes;
+        }
+        const ssize_t written = write(outputFd, screen.output.data() + screen.written, size);
         if (written > 0) {
             screen.written += static_cast<std::size_t>(written);
         } else if (written < 0 && errno == EINTR) {
@@ -245,9 +255,9 @@ void terminalDisplayWaitUntil(std::int64_t deadlineNs) {
         if (leftNs <= 0) return;
         const timespec left{static_cast<time_t>(leftNs / 1'000'000'000),
                             static_cast<long>(leftNs % 1'000'000'000)};
-        if (!terminalActive.load() || suspended != 0 || !pending() || outputFd == STDOUT_FILENO) {
-            // Nothing to send (or no way to send it without waiting): sleep. A signal cuts
-            // the wait short; the show then ends at its next key test.
+        if (!terminalActive.load() || suspended != 0 || !pending()) {
+            // Nothing to send: sleep. A signal cuts the wait short; the show then ends at
+            // its next key test.
             const timespec deadline{static_cast<time_t>(deadlineNs / 1'000'000'000),
                                     static_cast<long>(deadlineNs % 1'000'000'000)};
             clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
