@@ -2,9 +2,10 @@
 # Signals and the terminal, in a real terminal (tmux, 80 x 25): SIGINT (as Ctrl-C), SIGTERM
 # and SIGHUP while the start key is awaited, while the show runs (without a display and in
 # the terminal display) and while the report prints; a second signal; and standard output
-# closed early ("| head -n 1"). Every time the terminal must be back in the mode it was in
-# (stty -g before and after), the alternate screen left and the cursor shown, and the exit
-# status must say what happened.
+# closed early ("| head -n 1"); Ctrl+\ (SIGQUIT) at the prompt and in the show; Ctrl+S as
+# a key; Ctrl+Z and fg in the terminal display. Every time the terminal must be back in the
+# mode it was in (stty -g before and after), the alternate screen left and the cursor
+# shown, and the exit status must say what happened.
 # Usage: signals.sh PROGRAM SOURCE_DIR. Exit 77 when tmux is missing.
 set -u
 program=$1

@@ -2,7 +2,8 @@
 # The show in a real terminal (a private tmux server, 80 x 25): the start prompt, then
 # half-block cells in 24-bit colour on the alternate screen with the cursor hidden, the
 # picture centred at 4:3 and refitted when the terminal grows, and after the closing key
-# the report on the normal screen with the cursor back.
+# the report on the normal screen with the cursor back; the 256-colour and 16-colour cells
+# without COLORTERM; and the show's pace and frames kept through a link of 1 MB/s.
 # Usage: terminal_display.sh PROGRAM SOURCE_DIR
 set -euo pipefail
 program=$1
