@@ -10,6 +10,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -592,6 +593,81 @@ TEST(TerminalDisplay, NeverWaitsForATerminalThatIsBehind) {
     const std::string leave = "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
     ASSERT_GE(session.output.size(), leave.size());
     EXPECT_EQ(session.output.substr(session.output.size() - leave.size()), leave);
+}
+
+// Frame k of this show is one colour, red k (6-bit), so each picture's colour names its frame.
+void presentUniformFrame(int frame) {
+    static std::uint8_t video[kWidth * kHeight];
+    std::fill(std::begin(video), std::end(video), 1);
+    ColourTable colours;
+    colours.red[1] = static_cast<std::uint8_t>(frame);
+    terminalDisplayPresent(video, colours);
+}
+
+std::string redBackground(int frame) {
+    return "48;2;" + std::to_string(expandColour6To8(static_cast<std::uint8_t>(frame))) + ";0;0m";
+}
+
+// While the terminal is behind, pictures are skipped; once it has taken the pending one, the
+// next picture written is the newest frame's, never one of those skipped.
+TEST(TerminalDisplay, ThePictureWrittenAfterSkippingIsTheNewest) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    winsize size{};
+    size.ws_col = 200;
+    size.ws_row = 60;
+    ioctl(slave, TIOCSWINSZ, &size);
+    int behind[2];
+    int caughtUp[2];
+    ASSERT_EQ(pipe(behind), 0);
+    ASSERT_EQ(pipe(caughtUp), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        setenv("COLORTERM", "truecolor", 1);
+        if (!terminalDisplayOpen(PlatformOptions{})) _exit(3);
+        for (int frame = 1; frame <= 50; ++frame) presentUniformFrame(frame);
+        char byte = 'x';
+        if (write(behind[1], &byte, 1) != 1 || read(caughtUp[0], &byte, 1) != 1) _exit(4);
+        terminalDisplayWaitUntil(monotonicNs() + 300'000'000);  // the pending picture goes out
+        presentUniformFrame(60);
+        terminalDisplayWaitUntil(monotonicNs() + 300'000'000);
+        terminalDisplayClose();
+        _exit(0);
+    }
+    close(slave);
+    char byte = 0;
+    pollfd waiting{behind[0], POLLIN, 0};
+    ASSERT_GT(poll(&waiting, 1, 10000), 0) << "the show waited for the terminal";
+    ASSERT_EQ(read(behind[0], &byte, 1), 1);
+    ASSERT_EQ(write(caughtUp[1], &byte, 1), 1);
+    std::string output;
+    char buffer[65536];
+    for (;;) {
+        pollfd readable{master, POLLIN, 0};
+        if (poll(&readable, 1, 5000) <= 0) break;
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(output.find(redBackground(1)), std::string::npos);
+    for (int frame = 2; frame <= 50; ++frame) {
+        EXPECT_EQ(output.find(redBackground(frame)), std::string::npos) << frame;
+    }
+    ASSERT_NE(output.find(redBackground(60)), std::string::npos);
+    EXPECT_GT(output.find(redBackground(60)), output.rfind(redBackground(1)));
+    // Both pictures whole: the first of every cell, the second of the 160 x 60 picture
+    // (the black margins stay as they are).
+    EXPECT_EQ(cellsWritten(output), 200u * 60u + 160u * 60u);
 }
 
 TEST(TerminalDisplay, CannotOpenWhenStandardOutputIsNoTerminal) {
