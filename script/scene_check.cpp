@@ -147,6 +147,63 @@ std::string nearCommand(const std::string& text) {
     return {};
 }
 
+const char* plural(int count) {
+    return count == 1 ? "" : "s";
+}
+
+// What a line did, in a few words, from its events.
+std::string lineEffect(const ObservedLine& line) {
+    std::string words;
+    for (const ScriptEvent* event : line.events) {
+        std::string effect;
+        if (event->kind == ScriptEventKind::paletteRamp) {
+            effect = format("a palette ramp of entries %d..%d", event->column, event->value);
+        } else if (event->kind == ScriptEventKind::setting) {
+            const int v = event->value;
+            switch (event->setting) {
+                case ScriptSetting::screenOffsetsShown:
+                    effect = "it prints the screen offsets";
+                    break;
+                case ScriptSetting::renderMode:
+                    effect = v == static_cast<int>(RenderMode::dot) ? "render mode DOT"
+                                                                    : "render mode POLYGONS";
+                    break;
+                case ScriptSetting::objectDuration:
+                    effect = format("duration of object %d = %d", event->object, v);
+                    break;
+                default: {
+                    static const char* const names[] = {"",
+                                                        "roll increment",
+                                                        "yaw increment",
+                                                        "pitch increment",
+                                                        "start roll",
+                                                        "start yaw",
+                                                        "start pitch",
+                                                        "screen offset X",
+                                                        "screen offset Y",
+                                                        "",
+                                                        "wind shift",
+                                                        "",
+                                                        "object count",
+                                                        "",
+                                                        "X skew",
+                                                        "Y skew",
+                                                        "morph periods"};
+                    const auto index = static_cast<std::size_t>(event->setting);
+                    if (index < std::size(names) && names[index][0] != '\0') {
+                        effect = format("%s = %d", names[index], v);
+                    }
+                    break;
+                }
+            }
+        }
+        if (effect.empty()) continue;
+        if (!words.empty()) words += ", ";
+        words += effect;
+    }
+    return words.empty() ? std::string("it is read as one") : words;
+}
+
 struct Checker {
     const SceneReading& reading;
     std::vector<SceneDiagnostic> warnings;
@@ -234,6 +291,10 @@ void checkFields(Checker& checker, const ObservedLine& line) {
             message += field.column >= read.length ? " (the field lies past the end of the line)"
                                                    : " (the line ends inside the field)";
         }
+        const std::string text = lineText(read);
+        if (text.find('\t') < static_cast<std::size_t>(field.column + field.width)) {
+            message += " (a tab is one character, not a run of spaces)";
+        }
         const std::string suggestion = suggestedLine(read, fields, angle);
         if (!suggestion.empty()) message += "; did you mean '" + suggestion + "'?";
         checker.warn(&read, field.column, message);
@@ -264,10 +325,11 @@ struct SceneFacts {
     PictureInfo picture[kObjectSlots];
     std::vector<Ramp> ramps;
     const ScriptEvent* firstLine = nullptr;
+    bool pictureSkipped[kObjectSlots] = {};
 };
 
 void noteSetting(SceneFacts& facts, const ObservedLine& line, const ScriptEvent& event,
-                 Checker& checker) {
+                 Checker& checker, bool quiet) {
     const auto fieldColumn = [&line](std::size_t index) {
         const std::vector<const ScriptEvent*> fields = eventsOf(line, ScriptEventKind::field);
         return index < fields.size() ? fields[index]->column : 0;
@@ -302,6 +364,7 @@ void noteSetting(SceneFacts& facts, const ObservedLine& line, const ScriptEvent&
             }
             break;
         case ScriptSetting::screenOffsetsShown:
+            if (quiet) break;
             checker.warn(line.read, 1,
                          "an h line needs x or y in column 2: this line changes nothing (it "
                          "prints the screen offsets)");
@@ -350,6 +413,8 @@ struct PictureReading {
     const ScriptEvent* odLine = nullptr;
     int rows = 0;
     bool marginDotWarned = false;
+    bool wideRowWarned = false;
+    bool swallowWarned = false;
 };
 
 struct SkippedPicture {
@@ -361,25 +426,30 @@ void checkPictureRow(Checker& checker, PictureReading& picture, const ObservedLi
     const std::string text = lineText(*line.read);
     ++picture.rows;
     const int row = line.read->value + 1;
-    if (looksLikeCommand(text)) {
-        checker.warn(line.read, 0,
-                     format("this line looks like a command but is read as row %d of object "
-                            "%d's picture: a picture takes the 25 lines after its od line, and "
-                            "this one has fewer rows",
-                            row, picture.object));
-    } else if (looksLikeComment(text)) {
-        checker.warn(line.read, 0,
-                     format("this line looks like a comment but is read as row %d of object "
-                            "%d's picture: a picture takes the 25 lines after its od line, and "
-                            "this one has fewer rows",
-                            row, picture.object));
+    const char* kind = looksLikeCommand(text)   ? "command"
+                       : looksLikeComment(text) ? "comment"
+                                                : nullptr;
+    if (kind != nullptr) {
+        if (!picture.swallowWarned) {
+            picture.swallowWarned = true;
+            checker.warn(line.read, 0,
+                         format("object %d's picture has only %d row%s: a picture takes the 25 "
+                                "lines after its od line, so this line, which looks like a %s, is "
+                                "read as its row %d and not run",
+                                picture.object, row - 1, plural(row - 1), kind, row));
+        } else {
+            checker.warn(line.read, 0,
+                         format("this line, which looks like a %s, is read as row %d of object "
+                                "%d's picture and not run",
+                                kind, row, picture.object));
+        }
     } else if (!picture.marginDotWarned && !text.empty() && text[0] == '.') {
         picture.marginDotWarned = true;
         checker.warn(line.read, 0,
                      "a full stop in column 1 is not a dot: column 1 of a picture row is its "
                      "margin, and the picture's 25 columns are columns 2 to 26");
-    } else if (!picture.marginDotWarned && text.find('.', 26) != std::string::npos) {
-        picture.marginDotWarned = true;
+    } else if (!picture.wideRowWarned && text.find('.', 26) != std::string::npos) {
+        picture.wideRowWarned = true;
         checker.warn(line.read, 26,
                      "full stops after column 26 are not dots: a picture has 25 columns, "
                      "columns 2 to 26 of its rows");
@@ -493,7 +563,7 @@ void checkPalette(Checker& checker, const SceneFacts& facts, const Palette& pale
     }
 }
 
-void checkScene(Checker& checker, const SceneFacts& facts, const Scene& scene) {
+void checkWholeScene(Checker& checker, const SceneFacts& facts, const Scene& scene) {
     const SceneSettings& settings = scene.settings;
     const bool dotMode = settings.renderMode == RenderMode::dot;
     if (facts.mode.read == nullptr) {
@@ -531,9 +601,13 @@ void checkScene(Checker& checker, const SceneFacts& facts, const Scene& scene) {
         const ScriptEvent* countLine = facts.objectCount.read;
         if (dotMode && picture.odLine == nullptr) {
             checker.warn(countLine, countLine ? 3 : 0,
-                         format("object %d takes part in the show but has no picture (no "
-                                "od %d line read in DOT mode)",
-                                slot + 1, slot + 1));
+                         facts.pictureSkipped[slot]
+                             ? format("object %d takes part in the show but has no picture: its "
+                                      "od %d line came before 'm 1'",
+                                      slot + 1, slot + 1)
+                             : format("object %d takes part in the show but has no picture (no "
+                                      "od %d line)",
+                                      slot + 1, slot + 1));
         } else if (dotMode && picture.dots == 0) {
             checker.warn(picture.odLine, 3,
                          format("the picture of object %d has no dots: nothing is drawn while "
@@ -558,7 +632,7 @@ void checkScene(Checker& checker, const SceneFacts& facts, const Scene& scene) {
         (settings.windShift < -kWindLimit || settings.windShift > kWindLimit)) {
         checker.warn(facts.wind.read, facts.wind.column,
                      format("the wind shift X + 320 x Y is %d, outside -639..639: the smoke "
-                            "jumps by whole rows and tears",
+                            "samples more than two rows away, wrapping around the image's ends",
                             settings.windShift));
     }
     const struct {
@@ -598,6 +672,7 @@ SceneCheck checkScene(const char* path) {
     SceneFacts facts;
     std::optional<PictureReading> picture;
     SkippedPicture skipped;
+    bool quietLine = false;  // a row of a skipped picture: warned about as such, and only so
     for (const ObservedLine& line : groupByLine(reading.observer)) {
         if (facts.firstLine == nullptr) facts.firstLine = line.read;
         if (line.read->kind == ScriptEventKind::pictureRow) {
@@ -606,27 +681,28 @@ SceneCheck checkScene(const char* path) {
             picture.reset();
             const std::string text = lineText(*line.read);
             const bool acted = !line.events.empty();
-            if (skipped.linesLeft > 0 && !looksLikeCommand(text)) {
+            quietLine = skipped.linesLeft > 0 && !looksLikeCommand(text);
+            if (quietLine) {
                 --skipped.linesLeft;
                 if (acted) {
                     checker.warn(line.read, 0,
                                  format("this row of object %d's skipped picture runs as a "
-                                        "command",
-                                        skipped.object));
+                                        "command: %s",
+                                        skipped.object, lineEffect(line).c_str()));
                 }
-                continue;
-            }
-            skipped.linesLeft = 0;
-            checkFields(checker, line);
-            if (!acted) {
-                const std::string near = nearCommand(text);
-                if (!near.empty()) checker.warn(line.read, 0, near);
+            } else {
+                skipped.linesLeft = 0;
+                checkFields(checker, line);
+                if (!acted) {
+                    const std::string near = nearCommand(text);
+                    if (!near.empty()) checker.warn(line.read, 0, near);
+                }
             }
         }
         for (const ScriptEvent* event : line.events) {
             switch (event->kind) {
                 case ScriptEventKind::setting:
-                    noteSetting(facts, line, *event, checker);
+                    noteSetting(facts, line, *event, checker, quietLine);
                     break;
                 case ScriptEventKind::paletteRamp:
                     checkRamp(checker, facts, line);
@@ -638,9 +714,12 @@ SceneCheck checkScene(const char* path) {
                                         "so its rows are read as commands",
                                         event->object));
                     skipped = SkippedPicture{event->object, kPictureRows};
+                    if (event->object >= 1 && event->object <= kObjectSlots) {
+                        facts.pictureSkipped[event->object - 1] = true;
+                    }
                     break;
                 case ScriptEventKind::pictureStart:
-                    picture = PictureReading{event->object, line.read, 0, false};
+                    picture = PictureReading{event->object, line.read, 0, false, false, false};
                     if (event->object >= 1 && event->object <= kObjectSlots) {
                         facts.picture[event->object - 1].odLine = line.read;
                     } else {
@@ -667,7 +746,7 @@ SceneCheck checkScene(const char* path) {
         }
     }
     // A stop leaves the scene unfinished: what follows it would never be read.
-    if (reading.stopStatus == 0) checkScene(checker, facts, *reading.scene);
+    if (reading.stopStatus == 0) checkWholeScene(checker, facts, *reading.scene);
     std::stable_sort(
         checker.warnings.begin(), checker.warnings.end(),
         [](const SceneDiagnostic& a, const SceneDiagnostic& b) { return a.line < b.line; });
