@@ -15,7 +15,6 @@
 namespace {
 
 constexpr int kPictureRows = 25;
-constexpr int kSkewUnitsPerOne = 10;
 constexpr int kWindLimit = 639;  // two screen rows: the farthest the smoke step may sample
 constexpr int kAngleSteps = 256;
 constexpr int kColourLimit = 63;
@@ -205,7 +204,6 @@ std::string lineEffect(const ObservedLine& line) {
 }
 
 struct Checker {
-    const SceneReading& reading;
     std::vector<SceneDiagnostic> warnings;
 
     void warn(const ScriptEvent* read, int column, std::string message) {
@@ -288,8 +286,15 @@ void checkFields(Checker& checker, const ObservedLine& line) {
             ": " + where + " \"" + escapedBytes(read, field.column, field.width) + "\", not " +
             (field.width == 1 ? std::string("a digit") : std::to_string(field.width) + " digits");
         if (field.column + field.width > read.length) {
-            message += field.column >= read.length ? " (the field lies past the end of the line)"
-                                                   : " (the line ends inside the field)";
+            // Past the line's zero byte the buffer still holds what earlier lines left there.
+            bool leftovers = false;
+            for (int i = std::max(field.column, read.length + 1); i < field.column + field.width;
+                 ++i) {
+                if (read.bytes[static_cast<std::size_t>(i)] != '\0') leftovers = true;
+            }
+            message += field.column >= read.length ? " (the field lies past the end of the line"
+                                                   : " (the line ends inside the field";
+            message += leftovers ? ", where an earlier, longer line left characters)" : ")";
         }
         const std::string text = lineText(read);
         if (text.find('\t') < static_cast<std::size_t>(field.column + field.width)) {
@@ -324,7 +329,6 @@ struct SceneFacts {
     Setter duration[kObjectSlots];
     PictureInfo picture[kObjectSlots];
     std::vector<Ramp> ramps;
-    const ScriptEvent* firstLine = nullptr;
     bool pictureSkipped[kObjectSlots] = {};
 };
 
@@ -516,6 +520,7 @@ void checkOffScreen(Checker& checker, const SceneFacts& facts, const Scene& scen
             side(format("the left (x down to %d, drawn from 10)", minX).c_str());
         if (maxX > kLastDrawnColumn)
             side(format("the right (x up to %d, drawn to 308)", maxX).c_str());
+        if (sides.empty()) sides = "the edges";  // only when a coordinate wrapped at 16 bits
         const std::string when = stepsClipped == static_cast<int>(steps.size())
                                      ? std::string("at every angle")
                                      : format("at %d of the %d angles the rotation reaches",
@@ -655,7 +660,6 @@ void checkWholeScene(Checker& checker, const SceneFacts& facts, const Scene& sce
     }
     checkPalette(checker, facts, scene.palette);
     if (dotMode) checkOffScreen(checker, facts, scene, slots);
-    (void)kSkewUnitsPerOne;
 }
 
 }  // namespace
@@ -668,13 +672,18 @@ SceneCheck checkScene(const char* path) {
     result.stopMessage = reading.stopMessage;
     if (reading.stopStatus == 6) return result;
 
-    Checker checker{reading, {}};
+    Checker checker;
     SceneFacts facts;
     std::optional<PictureReading> picture;
     SkippedPicture skipped;
     bool quietLine = false;  // a row of a skipped picture: warned about as such, and only so
     for (const ObservedLine& line : groupByLine(reading.observer)) {
-        if (facts.firstLine == nullptr) facts.firstLine = line.read;
+        const ScriptEvent& read = *line.read;
+        if (read.length == kLineBufferSize - 1 && read.bytes[kLineBufferSize - 2] != '\n') {
+            checker.warn(&read, kLineBufferSize - 2,
+                         "this line is longer than 128 characters: the show reads its rest as "
+                         "the next line");
+        }
         if (line.read->kind == ScriptEventKind::pictureRow) {
             if (picture) checkPictureRow(checker, *picture, line);
         } else {

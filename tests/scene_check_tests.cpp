@@ -79,7 +79,8 @@ const CheckCase kCases[] = {
      "w 1 1\n"
      "  ^\n"
      "t.scene:19:7: warning: wind Y reads -4976: columns 7-9 hold \"\\0  \", not 3 digits (the "
-     "field lies past the end of the line); did you mean 'w 001 001'?\n"
+     "field lies past the end of the line, where an earlier, longer line left characters); did you "
+     "mean 'w 001 001'?\n"
      "w 1 1\n"
      "      ^\n"
      "t.scene:19:3: warning: the wind shift X + 320 x Y is -19515, outside -639..639: the smoke "
@@ -262,6 +263,20 @@ const CheckCase kCases[] = {
      "did you mean 'hx 016'?\n"
      "hx 16\n"
      "   ^\n"},
+    {"LeftoversAndLongLines",
+     kQuiet + "ol 1  010 with a comment\nol 1 1\n# " + std::string(130, '-') + "\n",
+     "t.scene:36:7: warning: duration reads -4280: columns 7-9 hold \"\\n\\0000\", not 3 digits "
+     "(the line ends inside the field, where an earlier, longer line left characters); did you "
+     "mean 'ol 1  001'?\n"
+     "ol 1 1\n"
+     "      ^\n"
+     "t.scene:37:128: warning: this line is longer than 128 characters: the show reads its rest as "
+     "the next line\n"
+     "# "
+     "---------------------------------------------------------------------------------------------"
+     "---------------------------------\n"
+     "                                                                                             "
+     "                                  ^\n"},
     {"PictureCutShortByTheEnd",
      "m 1\ntsx 10\ntsy 08\nhy 080\nos 1\nol 1  010\n" + kPalette +
          "od 1\n|            .            |\n",
