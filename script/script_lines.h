@@ -14,7 +14,8 @@ struct ScriptPosition {
     int lastLength = 0;  // characters of the line read last, its line feed included
 };
 
-// Starts counting the lines of file, which was opened from path.
+// Starts counting the lines of file, which was opened from path; the position keeps the
+// path as messages show it, with its control bytes escaped.
 void startScriptPosition(PlatformTextFile* file, const char* path);
 
 // Reads one line as platformReadLine does and counts it. A read from a file that was not
