@@ -203,6 +203,15 @@ std::string lineEffect(const ObservedLine& line) {
     return words.empty() ? std::string("it is read as one") : words;
 }
 
+// The object number of an o line as written: the digit, or the character that stands
+// there ('a', or its code when it cannot be shown).
+std::string objectNumberText(const ScriptEvent& read) {
+    const auto code = static_cast<unsigned char>(read.bytes[3]);
+    if (code >= '0' && code <= '9') return std::string(1, static_cast<char>(code));
+    if (code > ' ' && code < 0x7f) return format("'%c'", code);
+    return format("(character code %u)", code);
+}
+
 struct Checker {
     std::vector<SceneDiagnostic> warnings;
 
@@ -363,8 +372,8 @@ void noteSetting(SceneFacts& facts, const ObservedLine& line, const ScriptEvent&
                 facts.duration[event.object - 1] = Setter{line.read, event.value, fieldColumn(1)};
             } else {
                 checker.warn(line.read, fieldColumn(0),
-                             format("object number %d is outside 1..9: this line changes nothing",
-                                    event.object));
+                             format("object number %s is outside 1..9: this line changes nothing",
+                                    objectNumberText(*line.read).c_str()));
             }
             break;
         case ScriptSetting::screenOffsetsShown:
@@ -733,9 +742,9 @@ SceneCheck checkScene(const char* path) {
                         facts.picture[event->object - 1].odLine = line.read;
                     } else {
                         checker.warn(line.read, 3,
-                                     format("object number %d is outside 1..9: the picture is "
+                                     format("object number %s is outside 1..9: the picture is "
                                             "read but stored nowhere (a dot in it stops the show)",
-                                            event->object));
+                                            objectNumberText(*line.read).c_str()));
                     }
                     break;
                 case ScriptEventKind::pictureEnd:

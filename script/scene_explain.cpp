@@ -163,8 +163,9 @@ SceneExplanation explainScene(const char* path) {
                     break;
                 case ScriptEventKind::pictureStart:
                     said.push_back(
-                        format("picture of object %d: the next 25 lines are its rows, "
-                               "row r and column c giving the dot (10r - 120, 120 - 10c)",
+                        format("picture of object %d: the next 25 lines are its rows; row r, "
+                               "column c is the dot (10r - 120, 120 - 10c), so each row lands "
+                               "in one screen column (the picture appears transposed)",
                                event->object));
                     break;
                 case ScriptEventKind::pictureEnd:
