@@ -501,10 +501,20 @@ SceneCheck checkScene(const char* path) {
                                             "command: %s",
                                             skipped.object, lineEffect(line).c_str()));
                 }
+            } else if (acted && !looksLikeCommand(text) && looksLikeComment(text)) {
+                // Prose whose first letter is a command letter: its "fields" were never
+                // meant as numbers, so the one warning says what the show made of it.
+                skipped.linesLeft = 0;
+                quietLine = true;
+                checker.warn(line.read, 0,
+                             "this line reads like a comment, but its first letter makes it a "
+                             "command: " +
+                                 lineEffect(line) + "; start comments with '#'");
             } else {
                 skipped.linesLeft = 0;
                 checkFields(checker, line);
-                if (!acted) {
+                // An ignored line of words is a comment, whatever its first letter.
+                if (!acted && !looksLikeComment(text)) {
                     const std::string near = nearCommand(text);
                     if (!near.empty()) checker.warn(line.read, 0, near);
                 }

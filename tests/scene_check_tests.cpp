@@ -277,6 +277,20 @@ const CheckCase kCases[] = {
      "---------------------------------\n"
      "                                                                                             "
      "                                  ^\n"},
+    {"ProseThatRunsAsCommands",
+     kQuiet + "speed it up a little\nhere is my ring\nis this right\nzoom in a bit\n",
+     "t.scene:35:1: warning: this line reads like a comment, but its first letter makes it a "
+     "command: start pitch = 5804; start comments with '#'\n"
+     "speed it up a little\n"
+     "^\n"
+     "t.scene:36:1: warning: this line reads like a comment, but its first letter makes it a "
+     "command: it prints the screen offsets; start comments with '#'\n"
+     "here is my ring\n"
+     "^\n"
+     "t.scene:38:1: warning: this line reads like a comment, but its first letter makes it a "
+     "command: morph periods = 691; start comments with '#'\n"
+     "zoom in a bit\n"
+     "^\n"},
     {"PictureCutShortByTheEnd",
      "m 1\ntsx 10\ntsy 08\nhy 080\nos 1\nol 1  010\n" + kPalette +
          "od 1\n|            .            |\n",
