@@ -45,9 +45,11 @@ std::string describeSetting(const ScriptEvent& event, const ObservedLine& line) 
             const std::vector<const ScriptEvent*> fields = eventsOf(line, ScriptEventKind::field);
             if (fields.size() >= 2) {
                 return formatText(
-                    "wind shift := X + 320 x Y = %d + 320 x %d = %d: the smoke drifts "
-                    "by that many bytes a frame",
-                    fields[0]->value, fields[1]->value, v);
+                    "wind shift := X + 320 x Y = %d + 320 x %d = %d: each frame the smoke "
+                    "moves %d pixel%s left and %d row%s up (negative: right, down)",
+                    fields[0]->value, fields[1]->value, v, fields[0]->value,
+                    fields[0]->value == 1 ? "" : "s", fields[1]->value,
+                    fields[1]->value == 1 ? "" : "s");
             }
             return formatText("wind shift := %d", v);
         }
