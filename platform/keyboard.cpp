@@ -90,7 +90,7 @@ void platformReadKey() {
     if (!platformStarted()) return;
     // Whoever reads a redirected standard output (a pager, "| tee") sees the prompt
     // before the wait, not only when the show begins.
-    if (terminalInputIsTerminal() || videoWindowActive()) std::fflush(stdout);
+    if (terminalInputIsTerminal() || videoWindowActive()) consoleFlush();
     if (terminalInputIsTerminal()) {
         terminalModeRaw();
         readTerminalKey();

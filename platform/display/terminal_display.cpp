@@ -203,7 +203,7 @@ bool terminalDisplayOpen(const PlatformOptions&) {
     int rows = 0;
     if (isatty(STDOUT_FILENO) != 1 || !terminalSize(columns, rows)) return false;
 
-    std::fflush(stdout);  // the console's text so far goes out before the show's screen
+    consoleFlush();  // the console's text so far goes out before the show's screen
     outputFd = openNonBlockingTerminal();
     screen.rules.colours = terminalColoursFor(std::getenv("COLORTERM"), std::getenv("TERM"));
     screen.rules.threshold = kColourThreshold;
