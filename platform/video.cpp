@@ -25,6 +25,15 @@ ActiveDisplay activeDisplay = ActiveDisplay::none;
 bool recording = false;
 bool displayFailed = false;  // the window ended the show by a failure: exit status 1
 
+// The options of platformStart; until then no display and no pacing.
+PlatformOptions activeOptions = [] {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}();
+bool started = false;
+
 FramePacing pacing;
 std::uint64_t framesPresented = 0;
 
@@ -66,7 +75,7 @@ void openDisplay(const PlatformOptions& options) {
             return;
         case DisplayKind::window:
             WindowHooks hooks;
-            hooks.restoreTerminal = keyboardRestoreTerminal;
+            hooks.restoreTerminal = terminalModeRestore;
             if (windowOpen(options, hooks)) {
                 activeDisplay = ActiveDisplay::window;
                 return;
@@ -90,20 +99,22 @@ void closeDisplay() {
 }
 
 void enterGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
-    if (platformStarted()) {
+    const PlatformOptions& options = activeOptions;
+    // Raw before the display opens: the terminal display reads the terminal's answers to
+    // its queries.
+    terminalModeShowBegins();
+    if (started) {
         // The recorder says itself why it cannot record, before a display covers the
         // terminal; the show goes on without it.
         recording = !options.recordPath.empty() && recorderOpen(options);
         openDisplay(options);
     }
     pacing = FramePacing{};
-    keyboardShowBegins();
 }
 
 // Video memory still holds the last frame here: the screenshot is taken from it.
 void leaveGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
+    const PlatformOptions& options = activeOptions;
     if (!options.screenshotPath.empty()) {
         std::string error;
         if (!writeScreenshot(options.screenshotPath.c_str(), videoMemory, colourTable, error)) {
@@ -114,7 +125,7 @@ void leaveGraphics() {
     if (recording) recorderClose(colourTable);
     recording = false;
     closeDisplay();
-    keyboardShowEnds();
+    terminalModeShowEnds();
     // Said once the terminal is back, before the report.
     if (displayFailed) platformReportError("%s; the show has ended", windowFailure());
 }
@@ -154,11 +165,17 @@ const ColourTable& platformColourTable() {
 }
 
 void platformPresentVideo() {
-    const int framesPerSecond = platformActiveOptions().framesPerSecond;
+    const int framesPerSecond = activeOptions.framesPerSecond;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
-        if (deadlineNs > nowNs) sleepUntil(deadlineNs);
+        if (deadlineNs > nowNs) {
+            if (activeDisplay == ActiveDisplay::terminal) {
+                terminalDisplayWaitUntil(deadlineNs);
+            } else {
+                sleepUntil(deadlineNs);
+            }
+        }
     }
     if (videoMode == kVideoModeGraphics) {
         if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
@@ -168,6 +185,11 @@ void platformPresentVideo() {
         if (recording) recorderAddFrame(videoMemory, colourTable);
     }
     ++framesPresented;
+}
+
+void videoStart(const PlatformOptions& options) {
+    activeOptions = options;
+    started = true;
 }
 
 std::uint64_t videoFramesPresented() {
