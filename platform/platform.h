@@ -85,3 +85,7 @@ const char* platformOpenError();
 // Returns false, leaving the buffer unchanged, at the end of the file with nothing read,
 // or after a read error.
 bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]);
+
+// The folder of the scenes bundled with the program (share/smokedots/scenes when
+// installed, scenes/ in the build folder), or "" when there is none.
+std::string platformSceneFolder();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "platform/capture/capture.h"
 #include "platform/display/display.h"
@@ -36,3 +37,8 @@ void videoShutdown();
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one.
 bool consoleIsTerminal();
 void consoleClearScreen();
+
+// Files that come with the program (program_files.cpp): the folder of the running
+// executable, and the folder of the window module; "" when it cannot be found.
+std::string platformProgramFolder();
+std::string platformModuleFolder();
