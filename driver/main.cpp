@@ -1,5 +1,8 @@
 // Program entry: the start-up order of the show and its end.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "driver/frame_loop.h"
 #include "driver/options.h"
@@ -14,6 +17,24 @@ ShowRecords show;
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitScriptUnreadable = 6;
+constexpr int kExitNoScenes = 1;
+
+// --list-scenes: one line a scene, its name and its description in columns.
+int listScenes() {
+    const std::vector<BundledScene> scenes = platformBundledScenes();
+    if (scenes.empty()) {
+        std::fprintf(stderr, "smokedots: no bundled scenes were found%s%s\n",
+                     platformSceneFolder().empty() ? "" : " in ", platformSceneFolder().c_str());
+        return kExitNoScenes;
+    }
+    std::size_t width = 0;
+    for (const BundledScene& scene : scenes) width = std::max(width, scene.name.size());
+    for (const BundledScene& scene : scenes) {
+        std::printf("%-*s  %s\n", static_cast<int>(width), scene.name.c_str(),
+                    scene.description.c_str());
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -27,6 +48,7 @@ int main(int argumentCount, char** arguments) {
         std::puts("smokedots " SMOKEDOTS_VERSION);
         return 0;
     }
+    if (commandLine.listScenes && commandLine.error.empty()) return listScenes();
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
@@ -41,7 +63,8 @@ int main(int argumentCount, char** arguments) {
     }
 
     show.state.objectTimer = 0;
-    readScript(commandLine.scriptPath, show.scene);
+    const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
+    readScript(scriptPath.c_str(), show.scene);
     platformReadKey();
     graphicsOn(show.scene.palette);
     allocateFrameBuffers(show.buffers);

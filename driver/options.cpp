@@ -21,7 +21,9 @@ constexpr std::string_view kUsage =
     "                       when the show ends, write the last frame to FILE.png\n"
     "  --record=FILE.gif    record the frames as presented to a looping animated GIF\n"
     "  --help               show the full help and exit\n"
-    "  --version            show the version and exit\n";
+    "  --version            show the version and exit\n"
+    "  --list-scenes        list the bundled scenes, which SCRIPT can name without a\n"
+    "                       path (smokedots galaxy), and exit\n";
 
 constexpr std::string_view kHelpRest =
     "\n"
@@ -63,6 +65,11 @@ constexpr std::string_view kHelpRest =
     "A picture is the 25 lines after an od line: '.' in columns 1..25 marks a dot. See\n"
     "docs/scene-format.md for every column and the pitfalls, and examples/ for scenes.\n"
     "\n"
+    "Bundled scenes: a SCRIPT without a slash that is not a file in the current folder\n"
+    "names a scene that comes with smokedots (share/smokedots/scenes when installed,\n"
+    "scenes/ in the build folder), as in smokedots galaxy; --list-scenes lists them, each\n"
+    "with the first line of its leading comment (status 1 when none is found).\n"
+    "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
     "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
     "memory is short; 6 when no script is named or it cannot be opened.\n";
@@ -93,6 +100,8 @@ void parseOption(std::string_view argument, CommandLine& line) {
         line.showHelp = true;
     } else if (name == "--version" && !hasValue) {
         line.showVersion = true;
+    } else if (name == "--list-scenes" && !hasValue) {
+        line.listScenes = true;
     } else if (name == "--display" && hasValue) {
         if (value == "window") {
             line.platform.display = DisplayKind::window;

@@ -10,7 +10,8 @@ struct CommandLine {
     const char* scriptPath = nullptr;  // nullptr: no script was named
     bool showHelp = false;
     bool showVersion = false;
-    std::string error;  // not empty: the command line is wrong, and this says how
+    bool listScenes = false;  // --list-scenes: list the bundled scenes and exit
+    std::string error;        // not empty: the command line is wrong, and this says how
 };
 
 CommandLine parseCommandLine(int argumentCount, char** arguments);
