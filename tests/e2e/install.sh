@@ -112,5 +112,13 @@ grep -q 'no window can be opened (cannot load the window module: .*libsmokedots-
   "$work/alone.err" || fail "without the window module: $(cat "$work/alone.err")"
 [ "$(wc -l <"$work/alone.err")" -eq 1 ] || fail "without the window module: more than one line"
 
+# Nor does it find bundled scenes: --list-scenes says so with status 1.
+"$work/alone/bin/smokedots" --list-scenes >"$work/none.out" 2>"$work/none.err"
+status=$?
+[ "$status" -eq 1 ] || fail "--list-scenes without scenes: status $status, expected 1"
+[ -s "$work/none.out" ] && fail "--list-scenes without scenes wrote on standard output"
+grep -q '^smokedots: no bundled scenes were found' "$work/none.err" ||
+  fail "--list-scenes without scenes: $(cat "$work/none.err")"
+
 [ "$failures" -eq 0 ] || exit 1
 echo "install: all checks passed"
