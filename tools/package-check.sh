@@ -18,17 +18,26 @@ dpkg-deb --field "$deb" Depends
 work=$(mktemp -d)
 installed_here=false
 cleanup() {
-  if $installed_here; then apt-get purge -y smokedots >/dev/null 2>&1 || true; fi
+  if $installed_here; then apt-get purge -y -o DPkg::Lock::Timeout=600 smokedots >/dev/null 2>&1 || true; fi
   rm -rf "$work"
 }
 trap cleanup EXIT
 
-if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null; then
+# Several checkouts on one machine take turns: one installs, runs and purges at a time.
+use_apt=false
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null && command -v flock >/dev/null; then
+  exec 9>/var/lock/smokedots-package-check.lock
+  flock 9
   if [ "$(dpkg-query -W -f '${Status}' smokedots 2>/dev/null)" = "install ok installed" ]; then
-    echo "smokedots is already installed on this machine; not touching it" >&2
-    exit 1
+    echo "smokedots is installed on this machine already: checking the package unpacked instead"
+  else
+    use_apt=true
   fi
-  apt-get install -y "./$deb" >"$work/apt.log" 2>&1 || { cat "$work/apt.log"; exit 1; }
+fi
+
+if $use_apt; then
+  apt-get install -y -o DPkg::Lock::Timeout=600 "./$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; exit 1; }
   installed_here=true
   program=/usr/bin/smokedots
   [ "$(command -v smokedots)" = "$program" ] || { echo "smokedots is not on PATH" >&2; exit 1; }
