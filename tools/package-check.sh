@@ -61,4 +61,4 @@ PATH=$(dirname "$program"):$PATH bash --norc --noprofile -c '
   source "$1"; COMP_LINE="smokedots gal"; COMP_POINT=13; COMP_WORDS=(smokedots gal); COMP_CWORD=1
   _smokedots; [ "${COMPREPLY[*]}" = galaxy ]' _ "$completion" ||
   { echo "the bash completion does not complete scene names" >&2; exit 1; }
-echo "package: installed and ran ($("$program" --version))"
+echo "package: $($use_apt && echo installed || echo unpacked) and ran ($("$program" --version))"
