@@ -6,6 +6,7 @@
 
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "driver/scene_modes.h"
 #include "driver/timing.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
@@ -52,6 +53,20 @@ int main(int argumentCount, char** arguments) {
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
+    }
+
+    // The authoring modes read the script as a rehearsal: no display, no show.
+    if (commandLine.checkScript || commandLine.explainScript) {
+        if (commandLine.scriptPath == nullptr) {
+            platformReportError("no script was named");
+            std::fputs(usageText(), stderr);
+            return kExitScriptUnreadable;
+        }
+        const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
+        int status = 0;
+        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
+        if (commandLine.checkScript) status = runSceneCheck(scriptPath.c_str());
+        return status;
     }
 
     platformStart(commandLine.platform);
