@@ -1,7 +1,8 @@
 # Installing and packaging: cmake --install puts the program in bin/, the window module in
-# lib/.../smokedots/, the scenes in share/smokedots/scenes/ (examples/CMakeLists.txt), the
-# documentation in share/doc/smokedots/, the manual page in share/man/man1/ and the bash
-# completion where bash-completion looks for it. cpack -G DEB makes a Debian package of the
+# lib/smokedots/ (lib/<multiarch>/smokedots/ when configured for the prefix /usr), the
+# scenes in share/smokedots/scenes/ (examples/CMakeLists.txt), the documentation in
+# share/doc/smokedots/, the manual page in share/man/man1/ and the bash completion where
+# bash-completion looks for it. cpack -G DEB makes a Debian package of the
 # same tree, whose dependencies dpkg-shlibdeps reads off the program and the module.
 include(GNUInstallDirs)
 
