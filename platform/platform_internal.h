@@ -45,3 +45,6 @@ void consoleClearScreen();
 // executable, and the folder of the window module; "" when it cannot be found.
 std::string platformProgramFolder();
 std::string platformModuleFolder();
+// Loads the module file from the module folder (modules.cpp) and returns what its C entry
+// function returns; nullptr, with the reason in error, when it cannot be loaded.
+const void* platformLoadModule(const char* file, const char* entry, std::string& error);

@@ -4,8 +4,6 @@
 // When the module cannot be loaded, windowOpen fails with the reason, and the caller falls
 // back as it does for any window that cannot be opened. Tests link window_display.cpp
 // itself instead of this file.
-#include <dlfcn.h>
-
 #include <string>
 
 #include "platform/display/window_module.h"
@@ -25,27 +23,18 @@ bool sameLayout(const WindowModuleLayout& theirs) {
            theirs.functions == ours.functions;
 }
 
-// Loaded once and never unloaded: SDL keeps threads and handlers of its own.
 const WindowFunctions* loadModule() {
     if (loadTried) return module;
     loadTried = true;
-    const std::string folder = platformModuleFolder();
-    if (folder.empty()) {
-        loadError = "the program cannot find its own folder to load the window module";
+    std::string error;
+    const auto* table = static_cast<const WindowFunctions*>(
+        platformLoadModule(kWindowModuleFile, kWindowModuleEntry, error));
+    if (table == nullptr) {
+        loadError = "cannot load the window module: " + error;
         return nullptr;
     }
-    const std::string path = folder + "/" + kWindowModuleFile;
-    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-    if (handle == nullptr) {
-        const char* reason = dlerror();
-        loadError = "cannot load the window module: " +
-                    std::string(reason != nullptr ? reason : path.c_str());
-        return nullptr;
-    }
-    const auto entry = reinterpret_cast<WindowModuleEntry>(dlsym(handle, kWindowModuleEntry));
-    const WindowFunctions* table = entry != nullptr ? entry() : nullptr;
-    if (table == nullptr || !sameLayout(table->layout)) {
-        loadError = path + " does not belong to this build of smokedots";
+    if (!sameLayout(table->layout)) {
+        loadError = std::string(kWindowModuleFile) + " does not belong to this build of smokedots";
         return nullptr;
     }
     module = table;

@@ -35,7 +35,3 @@ struct WindowFunctions {
 
 inline constexpr char kWindowModuleFile[] = "libsmokedots-window.so";
 inline constexpr char kWindowModuleEntry[] = "smokedotsWindowFunctions";
-
-extern "C" {
-using WindowModuleEntry = const WindowFunctions* (*)();
-}
