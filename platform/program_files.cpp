@@ -90,7 +90,12 @@ std::string firstCommentLine(const std::string& path, const std::string& name) {
         text.remove_prefix(prefix.size());
         while (!text.empty() && blank(text.front())) text.remove_prefix(1);
     }
-    return std::string(text);
+    // A control byte would reach the terminal as part of an escape sequence.
+    std::string description(text);
+    for (char& c : description) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    }
+    return description;
 }
 
 }  // namespace
