@@ -101,6 +101,24 @@ if grep -qE 'calling init: .*(libSDL2|libhwy)' "$work/libs.log"; then
   fail "a headless show loads $(grep -oE '(libSDL2|libhwy)[^ ]*' "$work/libs.log" | sort -u | tr '\n' ' ')"
 fi
 
+# The installed program finds its window module: a window opens under a virtual X server.
+if command -v Xvfb >/dev/null 2>&1; then
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  if [ -s "$work/display" ]; then
+    DISPLAY=:$(cat "$work/display") "$installed" galaxy --frames=3 --fps=0 </dev/null \
+      >"$work/window.out" 2>"$work/window.err"
+    status=$?
+    [ "$status" -eq 0 ] || fail "the installed window: status $status"
+    [ -s "$work/window.err" ] && fail "the installed window: $(cat "$work/window.err")"
+  else
+    echo "note: Xvfb did not start; the installed window is not checked"
+  fi
+  kill "$xvfb_pid" 2>/dev/null
+  wait "$xvfb_pid" 2>/dev/null
+fi
+
 # Without its window module the program says why no window opens and runs without one.
 mkdir -p "$work/alone/bin"
 cp "$installed" "$work/alone/bin/"
