@@ -31,8 +31,8 @@ int listScenes() {
     std::size_t width = 0;
     for (const BundledScene& scene : scenes) width = std::max(width, scene.name.size());
     for (const BundledScene& scene : scenes) {
-        std::printf("%-*s  %s\n", static_cast<int>(width), scene.name.c_str(),
-                    scene.description.c_str());
+        platformPrint("%-*s  %s\n", static_cast<int>(width), scene.name.c_str(),
+                      scene.description.c_str());
     }
     return 0;
 }
@@ -42,14 +42,14 @@ int listScenes() {
 int main(int argumentCount, char** arguments) {
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
     if (commandLine.showHelp) {
-        std::fputs(helpText(), stdout);
-        return 0;
+        platformPrint("%s", helpText());
+        platformExit(0);  // 1 and a line on standard error when the text could not be written
     }
     if (commandLine.showVersion) {
-        std::puts("smokedots " SMOKEDOTS_VERSION);
-        return 0;
+        platformPrint("smokedots %s\n", SMOKEDOTS_VERSION);
+        platformExit(0);
     }
-    if (commandLine.listScenes && commandLine.error.empty()) return listScenes();
+    if (commandLine.listScenes && commandLine.error.empty()) platformExit(listScenes());
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
@@ -66,7 +66,7 @@ int main(int argumentCount, char** arguments) {
         int status = 0;
         if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
         if (commandLine.checkScript) status = runSceneCheck(scriptPath.c_str());
-        return status;
+        platformExit(status);  // a failed write of the explanation is reported there
     }
 
     platformStart(commandLine.platform);
