@@ -31,6 +31,11 @@ int main(int argumentCount, char** arguments) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
     }
+    // Output files that cannot be written stop the program here, before it prints anything
+    // or waits for a key: the user should not watch a show whose recording is lost.
+    if (!platformCheckOutputFiles(commandLine.platform, commandLine.scriptPath)) {
+        return kExitBadUsage;
+    }
 
     platformStart(commandLine.platform);
     if (commandLine.scriptPath == nullptr) {
