@@ -1,6 +1,7 @@
 // TEMPORARY: stands in for the shared picture scaler until it lands.
 #include "platform/capture/scaler_standin.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -79,5 +80,42 @@ void scalePictureReference(const std::uint8_t* video, const std::uint32_t (&argb
 
 void scalePicture(const std::uint8_t* video, const std::uint32_t (&argb)[256], int outputWidth,
                   int outputHeight, std::uint32_t* out, std::ptrdiff_t pitchPixels) {
-    scalePictureReference(video, argb, outputWidth, outputHeight, out, pitchPixels);
+    const PictureRect rect = fitPicture(outputWidth, outputHeight);
+    const std::vector<Tap> across = taps(320, rect.width);
+    const std::vector<Tap> down = taps(200, rect.height);
+    std::vector<std::uint32_t> rows[2] = {std::vector<std::uint32_t>(rect.width),
+                                          std::vector<std::uint32_t>(rect.width)};
+    int rowSource[2] = {-1, -1};
+    auto scaledRow = [&](int source) -> const std::uint32_t* {
+        for (int k = 0; k < 2; ++k) {
+            if (rowSource[k] == source) return rows[k].data();
+        }
+        const int k = rowSource[0] < rowSource[1] ? 0 : 1;
+        rowSource[k] = source;
+        const std::uint8_t* line = video + source * 320;
+        for (int x = 0; x < rect.width; ++x) {
+            const Tap& h = across[x];
+            rows[k][x] = h.weight == 0 ? argb[line[h.first]]
+                                       : mix(argb[line[h.first]], argb[line[h.second]], h.weight);
+        }
+        return rows[k].data();
+    };
+    for (int y = 0; y < outputHeight; ++y) {
+        std::uint32_t* row = out + y * pitchPixels;
+        const int py = y - rect.y;
+        if (py < 0 || py >= rect.height) {
+            for (int x = 0; x < outputWidth; ++x) row[x] = 0xff000000u;
+            continue;
+        }
+        for (int x = 0; x < rect.x; ++x) row[x] = 0xff000000u;
+        for (int x = rect.x + rect.width; x < outputWidth; ++x) row[x] = 0xff000000u;
+        const Tap& v = down[py];
+        const std::uint32_t* top = scaledRow(v.first);
+        if (v.weight == 0 || v.first == v.second) {
+            std::copy(top, top + rect.width, row + rect.x);
+            continue;
+        }
+        const std::uint32_t* bottom = scaledRow(v.second);
+        for (int x = 0; x < rect.width; ++x) row[rect.x + x] = mix(top[x], bottom[x], v.weight);
+    }
 }

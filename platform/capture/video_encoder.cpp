@@ -93,6 +93,7 @@ void setEncoderOptions(AVCodecContext* codec, CaptureFormat format) {
         av_opt_set(codec->priv_data, "deadline", "realtime", 0);
         av_opt_set_int(codec->priv_data, "cpu-used", 8, 0);
         av_opt_set_int(codec->priv_data, "row-mt", 1, 0);
+        av_opt_set_int(codec->priv_data, "tile-columns", 2, 0);
         av_opt_set_int(codec->priv_data, "crf", 30, 0);
         codec->bit_rate = 0;  // quality alone decides, as with crf in H.264
     }
@@ -145,7 +146,7 @@ VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;
     c->color_range = AVCOL_RANGE_MPEG;
-    c->thread_count = 0;  // as many as the encoder finds useful
+    c->thread_count = 4;  // the encoders scale little beyond this at these sizes
     if (video->format->oformat->flags & AVFMT_GLOBALHEADER) {
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
