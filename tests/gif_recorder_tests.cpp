@@ -269,7 +269,24 @@ TEST(GifRecorder, GiflibReadsTheLoopBlockDelaysAndIndices) {
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, 4);  // 25 frames a second
-        EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        // The first frame is whole and opaque; later ones leave unchanged pixels
+        // transparent, with an index that no changed pixel uses.
+        if (i == 0) {
+            EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        }
+        if (i > 0) {
+            EXPECT_NE(control.TransparentColor, NO_TRANSPARENT_COLOR);
+            const std::vector<std::uint8_t> before = showFrame(i - 1);
+            const std::vector<std::uint8_t> now = showFrame(i);
+            const GifImageDesc& place = file->SavedImages[i].ImageDesc;
+            for (int y = 0; y < place.Height; ++y) {
+                for (int x = 0; x < place.Width; ++x) {
+                    const int at = (place.Top + y) * kWidth + place.Left + x;
+                    const int written = file->SavedImages[i].RasterBits[y * place.Width + x];
+                    ASSERT_EQ(written == control.TransparentColor ? before[at] : written, now[at]);
+                }
+            }
+        }
     }
     EXPECT_TRUE(loopFound);
 

@@ -164,7 +164,10 @@ int buildRectangle(GifEncoder& gif, const GifPixelType* frame, const Rectangle& 
 
 bool writeFrame(GifEncoder& gif, const GifPixelType* frame, const ColourTable& colours, int delayCs,
                 std::string& error) {
-    if (!gif.screenWritten && !writeScreen(gif, colours, error)) return false;
+    // The first frame is written whole: viewers show what no frame has drawn as
+    // transparent (a web page's background), not as the screen's black.
+    const bool first = !gif.screenWritten;
+    if (first && !writeScreen(gif, colours, error)) return false;
     GifFileType* file = gif.file;
 
     // A frame whose colours differ from the palette in the header (the show keeps one
@@ -172,7 +175,7 @@ bool writeFrame(GifEncoder& gif, const GifPixelType* frame, const ColourTable& c
     const bool ownColours = !sameColours(colours, gif.globalColours);
     Rectangle r{0, 0, gif.width - 1, gif.height - 1};
     int transparent = NO_TRANSPARENT_COLOR;
-    if (ownColours) {
+    if (ownColours || first) {
         std::memcpy(gif.rectangle.data(), frame, gif.rectangle.size());
         std::memcpy(gif.shown.data(), frame, gif.shown.size());
     } else {
