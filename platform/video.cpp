@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
@@ -110,6 +111,7 @@ void leaveGraphics() {
 }  // namespace
 
 void platformSetVideoMode(int mode) {
+    if (activeTrial() != nullptr) return;  // a trial leaves the screen as it is
     // What the console holds goes out before the screen changes, also when redirected.
     std::fflush(stdout);
     const bool wasGraphics = videoMode == kVideoModeGraphics;

@@ -16,7 +16,7 @@
 
 #include "platform/capture/encoders.h"
 #include "platform/capture/output_file.h"
-#include "platform/capture/scaler_standin.h"
+#include "platform/scaler.h"
 #include "platform/capture/screenshot.h"
 
 namespace {
@@ -167,7 +167,7 @@ void startWorker() {
 }
 
 void reportFailure(const char* what, const std::string& path, const std::string& reason) {
-    platformReportError("cannot write the %s %s: %s", what, quotedPath(path).c_str(),
+    platformReportError("cannot write the %s %s: %s", what, platformQuotedPath(path.c_str()).c_str(),
                         reason.c_str());
     anyCaptureFailed = true;
 }
@@ -210,7 +210,7 @@ bool platformCheckOutputFiles(const PlatformOptions& options, const char* script
     if (!options.screenshotPath.empty() && !options.recordPath.empty() &&
         sameOutputFile(options.screenshotPath, options.recordPath)) {
         platformReportError("the screenshot and the recording cannot both be written to %s",
-                            quotedPath(options.recordPath).c_str());
+                            platformQuotedPath(options.recordPath.c_str()).c_str());
         return false;
     }
     for (const OutputCheck& output : outputs) {
@@ -219,12 +219,12 @@ bool platformCheckOutputFiles(const PlatformOptions& options, const char* script
         if (scriptPath != nullptr && stat(scriptPath, &script) == 0 &&
             sameOutputFile(output.path, scriptPath)) {
             platformReportError("cannot write the %s %s: it is the script", output.what,
-                                quotedPath(output.path).c_str());
+                                platformQuotedPath(output.path.c_str()).c_str());
             return false;
         }
         if (!formatAccepted(output)) {
             platformReportError("cannot write the %s %s: %s", output.what,
-                                quotedPath(output.path).c_str(),
+                                platformQuotedPath(output.path.c_str()).c_str(),
                                 output.fallback == CaptureFormat::png
                                     ? "a screenshot is a PNG file, its name must end in .png"
                                     : "a recording's name must end in .gif, .mp4 or .webm");
@@ -233,7 +233,7 @@ bool platformCheckOutputFiles(const PlatformOptions& options, const char* script
         std::string error;
         if (!outputFileCheck(output.path, error)) {
             platformReportError("cannot write the %s %s: %s", output.what,
-                                quotedPath(output.path).c_str(), error.c_str());
+                                platformQuotedPath(output.path.c_str()).c_str(), error.c_str());
             return false;
         }
     }

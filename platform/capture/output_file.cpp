@@ -97,27 +97,6 @@ CaptureFormat captureFormatOfTarget(const std::string& path, CaptureFormat fallb
     return captureFormatOfName(realPath(path));
 }
 
-std::string quotedPath(const std::string& path) {
-    std::string quoted = "'";
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte == '\n') {
-            quoted += "\\n";
-        } else if (byte == '\t') {
-            quoted += "\\t";
-        } else if (byte == 0x1b) {
-            quoted += "\\e";
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02x", byte);
-            quoted += escaped;
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
-}
-
 bool outputFileCheck(const std::string& target, std::string& error) {
     struct stat existing {};
     if (stat(target.c_str(), &existing) == 0) {

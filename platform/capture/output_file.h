@@ -18,10 +18,6 @@ CaptureFormat captureFormatOfName(const std::string& path);
 // fallback, as it always has. unknown when nothing says.
 CaptureFormat captureFormatOfTarget(const std::string& path, CaptureFormat fallback);
 
-// The path as messages show it: in single quotes, with control bytes written as \n, \t,
-// \e or \xHH, so that a message stays one plain line.
-std::string quotedPath(const std::string& path);
-
 // Whether target can be written: it is no directory, its folder exists and takes a new file
 // (probed by making and removing a temporary file there), an existing file may be written,
 // and its name is not too long. False with error saying why, in words.

@@ -112,7 +112,7 @@ rows = [
     ("name too long", b"", [f"--record={work}/{'n' * 252}.gif"], 2, [],
      r"smokedots: cannot write the recording '.*\.gif': File name too long\n"),
     ("control bytes in the path", b"", [f"--screenshot={work}/no/a\nb\x1b[31m.png"], 2, [],
-     r"smokedots: cannot write the screenshot '.*/no/a\\nb\\e\[31m\.png': "
+     r"smokedots: cannot write the screenshot '.*/no/a\\nb\\x1b\[31m\.png': "
      r"No such file or directory\n"),
     ("screenshot onto a full device", b"ir 005\n", ["--screenshot=/dev/full"], 1,
      [b"Frames per second"],
