@@ -50,11 +50,11 @@ TEST(CaptureFormat, ByExtensionInAnyCaseElseByWhatALinkLeadsTo) {
         const char* path;
         CaptureFormat expected;
     };
-    for (const Case c : {Case{"a.png", CaptureFormat::png}, Case{"A.PNG", CaptureFormat::png},
-                         Case{"x/show.gif", CaptureFormat::gif}, Case{"v.Mp4", CaptureFormat::mp4},
-                         Case{"v.webm", CaptureFormat::webm}, Case{"x.jpg", CaptureFormat::unknown},
-                         Case{"dir.gif/name", CaptureFormat::unknown},
-                         Case{"gif", CaptureFormat::unknown}}) {
+    for (const Case c :
+         {Case{"a.png", CaptureFormat::png}, Case{"A.PNG", CaptureFormat::png},
+          Case{"x/show.gif", CaptureFormat::gif}, Case{"v.Mp4", CaptureFormat::mp4},
+          Case{"v.webm", CaptureFormat::webm}, Case{"x.jpg", CaptureFormat::unknown},
+          Case{"dir.gif/name", CaptureFormat::unknown}, Case{"gif", CaptureFormat::unknown}}) {
         EXPECT_EQ(captureFormatOfName(c.path), c.expected) << c.path;
     }
     TempDirectory directory;
@@ -99,8 +99,8 @@ TEST(Screenshot, ScaledIsTheWindowsPicture) {
         std::vector<std::uint32_t> expected(static_cast<std::size_t>(width) * height);
         scalePictureReference(video.data(), argb, width, height, expected.data(), width);
         for (std::size_t i = 0; i < expected.size(); ++i) {
-            const std::uint32_t got = 0xff000000u | rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 |
-                                      rgb[3 * i + 2];
+            const std::uint32_t got =
+                0xff000000u | rgb[3 * i] << 16 | rgb[3 * i + 1] << 8 | rgb[3 * i + 2];
             ASSERT_EQ(got, expected[i]) << "pixel " << i % width << ", " << i / width;
         }
     }

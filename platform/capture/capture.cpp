@@ -16,8 +16,8 @@
 
 #include "platform/capture/encoders.h"
 #include "platform/capture/output_file.h"
-#include "platform/scaler.h"
 #include "platform/capture/screenshot.h"
+#include "platform/scaler.h"
 
 namespace {
 
@@ -167,8 +167,8 @@ void startWorker() {
 }
 
 void reportFailure(const char* what, const std::string& path, const std::string& reason) {
-    platformReportError("cannot write the %s %s: %s", what, platformQuotedPath(path.c_str()).c_str(),
-                        reason.c_str());
+    platformReportError("cannot write the %s %s: %s", what,
+                        platformQuotedPath(path.c_str()).c_str(), reason.c_str());
     anyCaptureFailed = true;
 }
 

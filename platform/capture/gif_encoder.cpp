@@ -30,6 +30,9 @@ struct GifEncoder {
     std::vector<GifPixelType> shown;      // the picture after the GIF frames written so far
     std::vector<GifPixelType> rectangle;  // the pixels of the frame being written
     bool hasPending = false;
+    ColourTable canonicalFor;          // the colours canonical was made for
+    std::uint8_t canonical[256] = {};  // each entry's first entry of the same colour
+    bool canonicalMade = false;
 };
 
 namespace {
@@ -251,7 +254,25 @@ bool gifEncoderAddFrame(GifEncoder* gif, const std::uint8_t* indices, const Colo
         gif->ready.swap(gif->pending);
         gif->readyColours = gif->pendingColours;
     }
-    std::memcpy(gif->pending.data(), indices, gif->pending.size());
+    // Entries of the same colour (a palette ramp of 6-bit values repeats colours) are
+    // written as one: fewer distinct indices make much longer LZW strings, and the
+    // picture stays the same colour for colour.
+    if (!gif->canonicalMade || !sameColours(colours, gif->canonicalFor)) {
+        for (int i = 0; i < 256; ++i) {
+            int first = 0;
+            while (colours.red[first] != colours.red[i] ||
+                   colours.green[first] != colours.green[i] ||
+                   colours.blue[first] != colours.blue[i]) {
+                ++first;
+            }
+            gif->canonical[i] = static_cast<std::uint8_t>(first);
+        }
+        gif->canonicalFor = colours;
+        gif->canonicalMade = true;
+    }
+    for (std::size_t i = 0; i < gif->pending.size(); ++i) {
+        gif->pending[i] = gif->canonical[indices[i]];
+    }
     gif->pendingColours = colours;
     gif->hasPending = true;
     return true;
