@@ -1,16 +1,19 @@
 // What a recording costs: the GIF encoder's time per recorded frame against giflib's
 // encoder writing the same changed rectangles in the same run, what the show's own thread
-// pays per frame while a recording runs (the copy into the encoder's queue), and the
-// video encoders at the default scale. The frames are the galaxy scene's first frames.
+// pays per frame while a recording runs at the show's pace (the copy into the encoder's
+// queue), and the video encoders' throughput at the default scale 3 (960 x 720). The
+// frames are the galaxy scene's first two seconds.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <gif_lib.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "driver/frame_loop.h"
@@ -133,19 +136,29 @@ void BM_GiflibPerFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_GiflibPerFrame);
 
-// What the show's thread pays per presented frame while a recording runs: the recorder
-// copies the frame into its queue; the encoder works on its own thread.
+// What the show's thread pays per presented frame while a recording runs, at the show's
+// pace of 70 frames a second: the recorder copies the frame into its queue and the encoder
+// works on its own thread. Arg: 0 a GIF, 1 an MP4 at scale 3.
 void BM_RecorderShowThreadPerFrame(benchmark::State& state) {
     const ShowFrames& show = galaxyFrames();
     PlatformOptions options;
     options.framesPerSecond = 70;
-    options.recordPath = "/dev/null";  // a device: written in place, as a GIF
+    options.recordPath =
+        state.range(0) == 0 ? "/tmp/smokedots-bench.gif" : "/tmp/smokedots-bench.mp4";
     (void)recorderOpen(options);
     std::size_t n = 0;
-    for (auto _ : state) recorderAddFrame(show.frames[n++ % kFrames].data(), show.colours);
+    auto next = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        recorderAddFrame(show.frames[n++ % kFrames].data(), show.colours);
+        state.PauseTiming();
+        next += std::chrono::microseconds(1'000'000 / 70);
+        std::this_thread::sleep_until(next);
+        state.ResumeTiming();
+    }
     recorderClose(show.colours);
+    std::remove(options.recordPath.c_str());
 }
-BENCHMARK(BM_RecorderShowThreadPerFrame)->Iterations(700);
+BENCHMARK(BM_RecorderShowThreadPerFrame)->Arg(0)->Arg(1)->Iterations(140)->UseRealTime();
 
 // The video encoders' whole cost per frame at 960 x 720 (scaling, colour conversion and
 // encoding, all threads), measured as the time until the file is closed.
@@ -162,9 +175,8 @@ void BM_VideoPerFrame(benchmark::State& state) {
         recorderClose(show.colours);
     }
     std::remove(path.c_str());
-    state.counters["per_frame_ms"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kFrames / 1000.0,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["frames_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_VideoPerFrame)
     ->Arg(0)
