@@ -318,7 +318,7 @@ void recorderAddFrame(const std::uint8_t* video, const ColourTable& colours) {
     Recorder& r = recorder;
     if (!r.open) return;
     std::unique_lock<std::mutex> guard(r.lock);
-    r.changed.wait(guard, [&r] { return r.waiting < kQueuedFrames; });
+    r.changed.wait(guard, [] { return recorder.waiting < kQueuedFrames; });
     QueuedFrame& slot = r.queue[(r.first + r.waiting) % kQueuedFrames];
     guard.unlock();
     std::memcpy(slot.video, video, kScreenBytes);
