@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -70,6 +71,46 @@ int makeTemporary(const std::string& folder, std::string& path, int& error) {
     umask(mask);
     fchmod(descriptor, 0666 & ~mask);
     return descriptor;
+}
+
+// A new file in folder without a name, readable by all as a file made with open() would be;
+// -1 when the file system cannot make one, or when the name that reopens and links it is
+// missing (no /proc).
+int makeUnnamed(const std::string& folder, std::string& path) {
+    const int descriptor = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0666);
+    if (descriptor < 0) return -1;
+    path = "/proc/self/fd/" + std::to_string(descriptor);
+    if (access(path.c_str(), W_OK) != 0) {
+        close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+// Gives the unnamed file a temporary name beside target (a link cannot replace a file),
+// then renames that over target.
+bool linkUnnamed(OutputFile& file, std::string& error) {
+    const std::string folder = folderOf(file.target);
+    static unsigned attempt = 0;
+    for (int tries = 0; tries < 100; ++tries) {
+        char name[48];
+        std::snprintf(name, sizeof name, ".smokedots-%d-%u", static_cast<int>(getpid()), ++attempt);
+        const std::string temporary = (folder == "/" ? folder : folder + "/") + name;
+        if (linkat(AT_FDCWD, file.writtenPath.c_str(), AT_FDCWD, temporary.c_str(),
+                   AT_SYMLINK_FOLLOW) != 0) {
+            if (errno == EEXIST) continue;
+            error = std::strerror(errno);
+            return false;
+        }
+        if (std::rename(temporary.c_str(), file.target.c_str()) != 0) {
+            error = std::strerror(errno);
+            unlink(temporary.c_str());
+            return false;
+        }
+        return true;
+    }
+    error = std::strerror(EEXIST);
+    return false;
 }
 
 bool fail(std::string& error, int number) {
@@ -145,6 +186,11 @@ bool outputFileOpen(OutputFile& file, const std::string& target, std::string& er
         return true;
     }
     file.target = resolvedTarget(target);
+    file.descriptor = makeUnnamed(folderOf(file.target), file.writtenPath);
+    if (file.descriptor >= 0) {
+        file.unnamed = true;
+        return true;
+    }
     int number = 0;
     file.descriptor = makeTemporary(folderOf(file.target), file.writtenPath, number);
     if (file.descriptor < 0) return fail(error, number);
@@ -156,6 +202,14 @@ bool outputFileCommit(OutputFile& file, std::string& error) {
     if (file.descriptor >= 0) {
         // A file system that allocates late reports a full disk only here.
         if (!file.inPlace && fsync(file.descriptor) != 0) written = fail(error, errno);
+        if (file.unnamed) {
+            // Linked while still open: the name under /proc/self/fd leads to it only then.
+            if (written) written = linkUnnamed(file, error);
+            close(file.descriptor);
+            file.descriptor = -1;
+            file.writtenPath.clear();
+            return written;
+        }
         if (close(file.descriptor) != 0 && written) written = fail(error, errno);
         file.descriptor = -1;
     }
@@ -171,6 +225,8 @@ bool outputFileCommit(OutputFile& file, std::string& error) {
 void outputFileAbandon(OutputFile& file) {
     if (file.descriptor >= 0) close(file.descriptor);
     file.descriptor = -1;
-    if (!file.inPlace && !file.writtenPath.empty()) unlink(file.writtenPath.c_str());
+    if (!file.inPlace && !file.unnamed && !file.writtenPath.empty()) {
+        unlink(file.writtenPath.c_str());
+    }
     file.writtenPath.clear();
 }

@@ -1,9 +1,10 @@
 // The files that the show writes (the screenshot and the recording): what kind of file a
 // name asks for, the check before the show that the file can be made, and the writing
-// itself. A regular file is written under a temporary name beside the target and renamed
-// over it only when it is complete, so a failed write never leaves a half-written file
-// under the target's name nor destroys an earlier one; a device or a pipe cannot be
-// replaced and is written in place.
+// itself. A regular file is written as a new file beside the target and renamed over it
+// only when it is complete, so a failed write never leaves a half-written file under the
+// target's name nor destroys an earlier one; a device or a pipe cannot be replaced and is
+// written in place. Where the file system allows, the new file has no name until it is
+// complete (O_TMPFILE), so that a process killed while writing leaves nothing behind.
 #pragma once
 
 #include <string>
@@ -28,8 +29,10 @@ bool sameOutputFile(const std::string& a, const std::string& b);
 
 struct OutputFile {
     std::string target;       // where the file goes, symbolic links followed
-    std::string writtenPath;  // the file being written: a temporary one, or the target
+    std::string writtenPath;  // a name of the file being written (for the unnamed file, its
+                              // descriptor under /proc/self/fd)
     bool inPlace = false;     // a device or a pipe, written as it is
+    bool unnamed = false;     // made with O_TMPFILE: linked in at the commit
     int descriptor = -1;      // open for writing; whoever takes it over sets this to -1
 };
 
