@@ -231,6 +231,13 @@ bool platformCheckOutputFiles(const PlatformOptions& options, const char* script
             return false;
         }
         std::string error;
+        const CaptureFormat format = captureFormatOfTarget(output.path, output.fallback);
+        if ((format == CaptureFormat::mp4 || format == CaptureFormat::webm) &&
+            !videoEncoderAvailable(format, error)) {
+            platformReportError("cannot write the %s %s: %s", output.what,
+                                platformQuotedPath(output.path.c_str()).c_str(), error.c_str());
+            return false;
+        }
         if (!outputFileCheck(output.path, error)) {
             platformReportError("cannot write the %s %s: %s", output.what,
                                 platformQuotedPath(output.path.c_str()).c_str(), error.c_str());

@@ -24,6 +24,8 @@ bool gifEncoderClose(GifEncoder* encoder, std::string& error);
 // VP9 in WebM, yuv420p, no sound. pixelWidth:pixelHeight is the shape of a pixel, so that
 // players show an unscaled recording at 4:3.
 struct VideoEncoder;
+// Whether FFmpeg's libraries load and hold the format's encoder; false with error if not.
+bool videoEncoderAvailable(CaptureFormat format, std::string& error);
 VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int width, int height,
                                int framesPerSecond, int pixelWidth, int pixelHeight,
                                std::string& error);

@@ -5,17 +5,12 @@
 // fast search loses little. An MP4 written to a file has its index at the front, so that a
 // browser can play it while it loads; into a pipe it is fragmented, so that it is playable
 // without seeking back.
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/opt.h>
-#include <libswscale/swscale.h>
-}
 
 #include <cstring>
 #include <vector>
 
 #include "platform/capture/encoders.h"
+#include "platform/capture/ffmpeg_library.h"
 
 struct VideoEncoder {
     AVFormatContext* format = nullptr;
@@ -34,9 +29,11 @@ struct VideoEncoder {
 
 namespace {
 
+const FfmpegLibrary* ff = nullptr;  // loaded by the first videoEncoderOpen
+
 bool failed(int code, std::string& error) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    ff->av_strerror(code, text, sizeof text);
     error = text;
     return false;
 }
@@ -44,36 +41,37 @@ bool failed(int code, std::string& error) {
 // Takes every packet the encoder has ready and writes it into the container.
 bool drainPackets(VideoEncoder& video, std::string& error) {
     for (;;) {
-        int result = avcodec_receive_packet(video.codec, video.packet);
+        int result = ff->avcodec_receive_packet(video.codec, video.packet);
         if (result == AVERROR(EAGAIN) || result == AVERROR_EOF) return true;
         if (result < 0) return failed(result, error);
-        av_packet_rescale_ts(video.packet, video.codec->time_base, video.stream->time_base);
+        ff->av_packet_rescale_ts(video.packet, video.codec->time_base, video.stream->time_base);
         video.packet->stream_index = video.stream->index;
-        result = av_interleaved_write_frame(video.format, video.packet);
+        result = ff->av_interleaved_write_frame(video.format, video.packet);
         if (result < 0) return failed(result, error);
     }
 }
 
 bool encode(VideoEncoder& video, const std::uint32_t* argb, std::string& error) {
-    int result = av_frame_make_writable(video.frame);
+    int result = ff->av_frame_make_writable(video.frame);
     if (result < 0) return failed(result, error);
     const auto* source = reinterpret_cast<const std::uint8_t*>(argb);
     const int sourcePitch = video.width * 4;
-    sws_scale(video.convert, &source, &sourcePitch, 0, video.height, video.frame->data,
-              video.frame->linesize);
+    ff->sws_scale(video.convert, &source, &sourcePitch, 0, video.height, video.frame->data,
+                  video.frame->linesize);
     video.frame->pts = video.nextPts++;
-    result = avcodec_send_frame(video.codec, video.frame);
+    result = ff->avcodec_send_frame(video.codec, video.frame);
     if (result < 0) return failed(result, error);
     return drainPackets(video, error);
 }
 
 void freeEncoder(VideoEncoder* video) {
-    if (video->format != nullptr && video->format->pb != nullptr) avio_closep(&video->format->pb);
-    avformat_free_context(video->format);
-    avcodec_free_context(&video->codec);
-    sws_freeContext(video->convert);
-    av_frame_free(&video->frame);
-    av_packet_free(&video->packet);
+    if (video->format != nullptr && video->format->pb != nullptr)
+        ff->avio_closep(&video->format->pb);
+    ff->avformat_free_context(video->format);
+    ff->avcodec_free_context(&video->codec);
+    ff->sws_freeContext(video->convert);
+    ff->av_frame_free(&video->frame);
+    ff->av_packet_free(&video->packet);
     delete video;
 }
 
@@ -83,18 +81,22 @@ VideoEncoder* openFailed(VideoEncoder* video, int code, std::string& error) {
     return nullptr;
 }
 
+const char* encoderName(CaptureFormat format) {
+    return format == CaptureFormat::mp4 ? "libx264" : "libvpx-vp9";
+}
+
 void setEncoderOptions(AVCodecContext* codec, CaptureFormat format) {
     if (format == CaptureFormat::mp4) {
-        av_opt_set(codec->priv_data, "preset", "veryfast", 0);
-        av_opt_set(codec->priv_data, "crf", "20", 0);
-        av_opt_set(codec->priv_data, "profile", "high", 0);
+        ff->av_opt_set(codec->priv_data, "preset", "veryfast", 0);
+        ff->av_opt_set(codec->priv_data, "crf", "20", 0);
+        ff->av_opt_set(codec->priv_data, "profile", "high", 0);
     } else {
         // Real-time mode: VP9's good-quality modes cost many times the frame's own time.
-        av_opt_set(codec->priv_data, "deadline", "realtime", 0);
-        av_opt_set_int(codec->priv_data, "cpu-used", 8, 0);
-        av_opt_set_int(codec->priv_data, "row-mt", 1, 0);
-        av_opt_set_int(codec->priv_data, "tile-columns", 2, 0);
-        av_opt_set_int(codec->priv_data, "crf", 30, 0);
+        ff->av_opt_set(codec->priv_data, "deadline", "realtime", 0);
+        ff->av_opt_set_int(codec->priv_data, "cpu-used", 8, 0);
+        ff->av_opt_set_int(codec->priv_data, "row-mt", 1, 0);
+        ff->av_opt_set_int(codec->priv_data, "tile-columns", 2, 0);
+        ff->av_opt_set_int(codec->priv_data, "crf", 30, 0);
         codec->bit_rate = 0;  // quality alone decides, as with crf in H.264
     }
 }
@@ -109,10 +111,21 @@ VideoPace videoPaceFor(int framesPerSecond) {
     return pace;
 }
 
+bool videoEncoderAvailable(CaptureFormat format, std::string& error) {
+    if (ff == nullptr) ff = ffmpegLibrary(error);
+    if (ff == nullptr) return false;
+    if (ff->avcodec_find_encoder_by_name(encoderName(format)) != nullptr) return true;
+    error = format == CaptureFormat::mp4 ? "FFmpeg has no H.264 encoder (libx264)"
+                                         : "FFmpeg has no VP9 encoder (libvpx)";
+    return false;
+}
+
 VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int width, int height,
                                int framesPerSecond, int pixelWidth, int pixelHeight,
                                std::string& error) {
-    av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
+    if (ff == nullptr) ff = ffmpegLibrary(error);
+    if (ff == nullptr) return nullptr;
+    ff->av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
     auto* video = new VideoEncoder;
     video->width = width;
     video->height = height;
@@ -120,17 +133,17 @@ VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int
     const bool mp4 = format == CaptureFormat::mp4;
 
     int result =
-        avformat_alloc_output_context2(&video->format, nullptr, mp4 ? "mp4" : "webm", nullptr);
+        ff->avformat_alloc_output_context2(&video->format, nullptr, mp4 ? "mp4" : "webm", nullptr);
     if (result < 0) return openFailed(video, result, error);
-    const AVCodec* codec = avcodec_find_encoder_by_name(mp4 ? "libx264" : "libvpx-vp9");
+    const AVCodec* codec = ff->avcodec_find_encoder_by_name(mp4 ? "libx264" : "libvpx-vp9");
     if (codec == nullptr) {
         error = mp4 ? "no H.264 encoder (libx264) in FFmpeg" : "no VP9 encoder (libvpx) in FFmpeg";
         freeEncoder(video);
         return nullptr;
     }
-    video->codec = avcodec_alloc_context3(codec);
-    video->frame = av_frame_alloc();
-    video->packet = av_packet_alloc();
+    video->codec = ff->avcodec_alloc_context3(codec);
+    video->frame = ff->av_frame_alloc();
+    video->packet = ff->av_packet_alloc();
     if (video->codec == nullptr || video->frame == nullptr || video->packet == nullptr) {
         return openFailed(video, AVERROR(ENOMEM), error);
     }
@@ -151,12 +164,12 @@ VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     }
     setEncoderOptions(c, format);
-    result = avcodec_open2(c, codec, nullptr);
+    result = ff->avcodec_open2(c, codec, nullptr);
     if (result < 0) return openFailed(video, result, error);
 
-    video->stream = avformat_new_stream(video->format, nullptr);
+    video->stream = ff->avformat_new_stream(video->format, nullptr);
     if (video->stream == nullptr) return openFailed(video, AVERROR(ENOMEM), error);
-    result = avcodec_parameters_from_context(video->stream->codecpar, c);
+    result = ff->avcodec_parameters_from_context(video->stream->codecpar, c);
     if (result < 0) return openFailed(video, result, error);
     video->stream->time_base = c->time_base;
     video->stream->avg_frame_rate = c->framerate;
@@ -165,29 +178,31 @@ VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int
     video->frame->format = c->pix_fmt;
     video->frame->width = width;
     video->frame->height = height;
-    result = av_frame_get_buffer(video->frame, 0);
+    result = ff->av_frame_get_buffer(video->frame, 0);
     if (result < 0) return openFailed(video, result, error);
     video->convert =
-        sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, AV_PIX_FMT_YUV420P,
-                       SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+        ff->sws_getContext(width, height, AV_PIX_FMT_RGB32, width, height, AV_PIX_FMT_YUV420P,
+                           SWS_BICUBIC | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
     if (video->convert == nullptr) return openFailed(video, AVERROR(ENOMEM), error);
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(video->convert, coefficients, 1, coefficients, 0, 0, 1 << 16, 1 << 16);
+    const int* coefficients = ff->sws_getCoefficients(SWS_CS_ITU709);
+    ff->sws_setColorspaceDetails(video->convert, coefficients, 1, coefficients, 0, 0, 1 << 16,
+                                 1 << 16);
 
     // The temporary file is opened by its name, which the MP4 muxer needs to move its index
     // to the front; a device or a pipe through the descriptor already open.
     const std::string url =
         file.inPlace ? "pipe:" + std::to_string(file.descriptor) : "file:" + file.writtenPath;
-    video->format->url = av_strdup(url.c_str());
-    result = avio_open(&video->format->pb, url.c_str(), AVIO_FLAG_WRITE);
+    video->format->url = ff->av_strdup(url.c_str());
+    result = ff->avio_open(&video->format->pb, url.c_str(), AVIO_FLAG_WRITE);
     if (result < 0) return openFailed(video, result, error);
     AVDictionary* muxing = nullptr;
     if (mp4) {
-        av_dict_set(&muxing, "movflags",
-                    file.inPlace ? "frag_keyframe+empty_moov+default_base_moof" : "+faststart", 0);
+        ff->av_dict_set(&muxing, "movflags",
+                        file.inPlace ? "frag_keyframe+empty_moov+default_base_moof" : "+faststart",
+                        0);
     }
-    result = avformat_write_header(video->format, &muxing);
-    av_dict_free(&muxing);
+    result = ff->avformat_write_header(video->format, &muxing);
+    ff->av_dict_free(&muxing);
     if (result < 0) return openFailed(video, result, error);
     return video;
 }
@@ -209,21 +224,21 @@ bool videoEncoderClose(VideoEncoder* video, std::string& error) {
     if (!written) error = "no frame to write";
     if (written && video->holding) written = encode(*video, video->held.data(), error);
     if (written) {
-        const int result = avcodec_send_frame(video->codec, nullptr);
+        const int result = ff->avcodec_send_frame(video->codec, nullptr);
         if (result < 0) written = failed(result, error);
     }
     if (written) written = drainPackets(*video, error);
     if (written) {
-        const int result = av_write_trailer(video->format);
+        const int result = ff->av_write_trailer(video->format);
         if (result < 0) written = failed(result, error);
     }
     if (written) {
-        avio_flush(video->format->pb);
+        ff->avio_flush(video->format->pb);
         if (video->format->pb->error < 0) written = failed(video->format->pb->error, error);
     }
     AVIOContext* pb = video->format->pb;
     video->format->pb = nullptr;
-    const int closed = avio_closep(&pb);
+    const int closed = ff->avio_closep(&pb);
     if (written && closed < 0) written = failed(closed, error);
     freeEncoder(video);
     return written;
