@@ -32,6 +32,7 @@ int main(int argumentCount, char** arguments) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
     }
+
     // The authoring modes read the script as a rehearsal: no display, no show.
     if (commandLine.checkScript || commandLine.explainScript) {
         if (commandLine.scriptPath == nullptr) {
