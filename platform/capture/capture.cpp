@@ -35,7 +35,7 @@ struct QueuedFrame {
 };
 
 // Nearest palette entries of the colours that the scaling mixes, cached: a blended row of
-// a scaled GIF takes the palette's closest colour.
+// a GIF takes the palette's closest colour.
 struct PaletteMatch {
     ColourTable colours;
     std::uint32_t argb[256] = {};
@@ -104,34 +104,26 @@ struct Recorder {
 
 Recorder recorder;
 
-// One frame, on the worker: scaled when asked, then encoded.
+// One frame, on the worker: scaled to the 4:3 picture, then encoded.
 void encodeFrame(Recorder& r, const QueuedFrame& frame) {
     if (r.failed) return;
     const int width = r.size.width;
     const int height = r.size.height;
     bool encoded = true;
     if (r.format == CaptureFormat::gif) {
-        const std::uint8_t* indices = frame.video;
-        if (r.scale > 1) {
-            if (std::memcmp(&r.match.colours, &frame.colours, sizeof frame.colours) != 0 ||
-                r.match.keys.empty()) {
-                startPaletteMatch(r.match, frame.colours);
-            }
-            scalePicture(frame.video, r.match.argb, width, height, r.argb.data(), width);
-            for (std::size_t i = 0; i < r.argb.size(); ++i) {
-                r.indices[i] = nearestEntry(r.match, r.argb[i]);
-            }
-            indices = r.indices.data();
+        if (std::memcmp(&r.match.colours, &frame.colours, sizeof frame.colours) != 0 ||
+            r.match.keys.empty()) {
+            startPaletteMatch(r.match, frame.colours);
         }
-        encoded = gifEncoderAddFrame(r.gif, indices, frame.colours, r.error);
+        scalePicture(frame.video, r.match.argb, width, height, r.argb.data(), width);
+        for (std::size_t i = 0; i < r.argb.size(); ++i) {
+            r.indices[i] = nearestEntry(r.match, r.argb[i]);
+        }
+        encoded = gifEncoderAddFrame(r.gif, r.indices.data(), frame.colours, r.error);
     } else {
         std::uint32_t argb[256];
         buildArgbTable(frame.colours, argb);
-        if (r.scale > 1) {
-            scalePicture(frame.video, argb, width, height, r.argb.data(), width);
-        } else {
-            convertIndicesToArgb(frame.video, kScreenBytes, argb, r.argb.data());
-        }
+        scalePicture(frame.video, argb, width, height, r.argb.data(), width);
         encoded = videoEncoderAddFrame(r.video, r.argb.data(), r.error);
     }
     if (!encoded) r.failed = true;
@@ -188,7 +180,6 @@ bool formatAccepted(const OutputCheck& output) {
 }  // namespace
 
 CaptureSize captureSizeAt(int scale) {
-    if (scale <= 1) return CaptureSize{};
     return CaptureSize{kScreenWidth * scale, 240 * scale};
 }
 
@@ -297,10 +288,8 @@ bool recorderOpen(const PlatformOptions& options) {
     if (r.format == CaptureFormat::gif) {
         r.gif = gifEncoderOpen(r.file, r.size.width, r.size.height, options.framesPerSecond, error);
     } else {
-        const bool unscaled = r.scale == 1;
-        r.video =
-            videoEncoderOpen(r.file, r.format, r.size.width, r.size.height, options.framesPerSecond,
-                             unscaled ? 5 : 1, unscaled ? 6 : 1, error);
+        r.video = videoEncoderOpen(r.file, r.format, r.size.width, r.size.height,
+                                   options.framesPerSecond, error);
     }
     if (r.gif == nullptr && r.video == nullptr) {
         outputFileAbandon(r.file);
@@ -308,8 +297,8 @@ bool recorderOpen(const PlatformOptions& options) {
         return false;
     }
     const std::size_t pixels = static_cast<std::size_t>(r.size.width) * r.size.height;
-    r.argb.resize(r.format == CaptureFormat::gif && r.scale == 1 ? 0 : pixels);
-    r.indices.resize(r.format == CaptureFormat::gif && r.scale > 1 ? pixels : 0);
+    r.argb.resize(pixels);
+    r.indices.resize(r.format == CaptureFormat::gif ? pixels : 0);
     r.match.keys.clear();
     r.queue.resize(kQueuedFrames);
     r.first = 0;

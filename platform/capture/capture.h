@@ -31,10 +31,10 @@ void screenshotTake(const PlatformOptions& options, const std::uint8_t* video,
 // True once a screenshot or a recording could not be written: the show's status becomes 1.
 bool captureFailed();
 
-// The size of a capture at scale: the show's own 320 x 200 pixels at 1, else the 4:3
-// picture of the window, 320 x 240 times scale.
+// The size of a scaled capture: the 4:3 picture of the window, 320 x 240 times scale. (A
+// screenshot at scale 1 is the screen's own 320 x 200 palette image instead.)
 struct CaptureSize {
-    int width = 320, height = 200;
+    int width = 320, height = 240;
 };
 CaptureSize captureSizeAt(int scale);
 // The scale of the recording: the option's, or the format's default (1 for a GIF, 3 for a

@@ -21,14 +21,12 @@ bool gifEncoderAddFrame(GifEncoder* encoder, const std::uint8_t* indices,
 bool gifEncoderClose(GifEncoder* encoder, std::string& error);
 
 // The video: frames of 0xAARRGGBB pixels, width x height (both even), as H.264 in MP4 or
-// VP9 in WebM, yuv420p, no sound. pixelWidth:pixelHeight is the shape of a pixel, so that
-// players show an unscaled recording at 4:3.
+// VP9 in WebM, yuv420p, square pixels, no sound.
 struct VideoEncoder;
 // Whether FFmpeg's libraries load and hold the format's encoder; false with error if not.
 bool videoEncoderAvailable(CaptureFormat format, std::string& error);
 VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int width, int height,
-                               int framesPerSecond, int pixelWidth, int pixelHeight,
-                               std::string& error);
+                               int framesPerSecond, std::string& error);
 bool videoEncoderAddFrame(VideoEncoder* encoder, const std::uint32_t* argb, std::string& error);
 // Flushes the encoder, closes the container properly and frees the encoder (also on failure).
 bool videoEncoderClose(VideoEncoder* encoder, std::string& error);

@@ -121,8 +121,7 @@ bool videoEncoderAvailable(CaptureFormat format, std::string& error) {
 }
 
 VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int width, int height,
-                               int framesPerSecond, int pixelWidth, int pixelHeight,
-                               std::string& error) {
+                               int framesPerSecond, std::string& error) {
     if (ff == nullptr) ff = ffmpegLibrary(error);
     if (ff == nullptr) return nullptr;
     ff->av_log_set_level(AV_LOG_QUIET);  // failures are reported here, in one line
@@ -154,7 +153,7 @@ VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int
     c->time_base = AVRational{video->pace.keep, video->pace.framesPerSecond};
     c->framerate = AVRational{video->pace.framesPerSecond, video->pace.keep};
     c->gop_size = 2 * video->pace.framesPerSecond / video->pace.keep;  // a key frame each 2 s
-    c->sample_aspect_ratio = AVRational{pixelWidth, pixelHeight};
+    c->sample_aspect_ratio = AVRational{1, 1};
     c->color_primaries = AVCOL_PRI_BT709;
     c->color_trc = AVCOL_TRC_BT709;
     c->colorspace = AVCOL_SPC_BT709;

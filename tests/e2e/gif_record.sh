@@ -14,6 +14,26 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
+# stretched_difference(gif_frame, screenshot): how far a 320 x 240 frame is from the
+# 320 x 200 screenshot stretched to 4:3 as the window does it (columns as they are, each
+# row sampled linearly between the two nearest screen rows): the mean difference per
+# channel, which is the palette's rounding of the mixed rows and nothing more.
+cat >"$work/stretch.py" <<'PYTHON'
+def stretched_difference(frame, shot):
+    frame = frame.convert("RGB").tobytes()
+    shot = shot.convert("RGB").tobytes()
+    total = 0
+    for y in range(240):
+        centre = (y + 0.5) * 200 / 240 - 0.5
+        top = max(0, min(199, int(centre // 1)))
+        bottom = min(199, top + 1)
+        weight = min(1.0, max(0.0, centre - top))
+        for x in range(320 * 3):
+            want = shot[top * 960 + x] * (1 - weight) + shot[bottom * 960 + x] * weight
+            total += abs(frame[y * 960 + x] - want)
+    return total / (320 * 240 * 3)
+PYTHON
+
 status=0
 "$program" --display=none --fps=0 --frames=70 --record="$work/show.gif" \
   --screenshot="$work/last.png" "$scene" </dev/null >"$work/out.txt" 2>"$work/err.txt" || status=$?
@@ -21,17 +41,20 @@ status=0
 [ -s "$work/err.txt" ] && { cat "$work/err.txt"; fail "unexpected messages on standard error"; }
 grep -q $'\e' "$work/out.txt" && fail "escape sequences on redirected standard output"
 
-# At 70 frames a second a frame lasts 1/70 s, shorter than the 2 hundredths that viewers
+# The recording is the window's 4:3 picture, 320 x 240 at the default scale 1. At 70
+# frames a second a frame lasts 1/70 s, shorter than the 2 hundredths that viewers
 # honour, so frames are dropped evenly: delays of 2 and 3 hundredths, 39 GIF frames for 70
 # (the last one takes in the final hundredth), adding up to exactly 1 s.
-/usr/bin/python3 - "$work/show.gif" "$work/last.png" <<'PYTHON' || fail "the recording does not match"
+/usr/bin/python3 - "$work/show.gif" "$work/last.png" "$work" <<'PYTHON' || fail "the recording does not match"
 import sys
 from PIL import Image
+sys.path.insert(0, sys.argv[3])
+from stretch import stretched_difference
 gif = Image.open(sys.argv[1])
 shot = Image.open(sys.argv[2])
 problems = []
 if gif.format != "GIF": problems.append("format %s" % gif.format)
-if gif.size != (320, 200): problems.append("size %s" % (gif.size,))
+if gif.size != (320, 240): problems.append("size %s" % (gif.size,))
 if gif.info.get("loop") != 0: problems.append("loop %r" % gif.info.get("loop"))
 durations = []
 for n in range(gif.n_frames):
@@ -40,8 +63,8 @@ for n in range(gif.n_frames):
 if gif.n_frames != 39: problems.append("%d frames" % gif.n_frames)
 if min(durations) < 20: problems.append("a delay below 20 ms: %s" % durations)
 if sum(durations) != 1000: problems.append("total %d ms: %s" % (sum(durations), durations))
-last = gif.convert("RGB").tobytes()
-if last != shot.convert("RGB").tobytes(): problems.append("last frame differs from the screenshot")
+difference = stretched_difference(gif, shot)
+if difference > 2: problems.append("last frame differs from the screenshot by %.2f" % difference)
 gif.seek(gif.n_frames - 1)
 if len(set(gif.convert("RGB").getdata())) < 2: problems.append("the last frame is all one colour")
 if problems:
@@ -71,15 +94,19 @@ done
 import sys
 from PIL import Image
 work = sys.argv[1]
+sys.path.insert(0, work)
+from stretch import stretched_difference
 gif = Image.open(work + "/three.gif")
 if gif.n_frames != 3:
     print("%d frames instead of 3" % gif.n_frames)
     sys.exit(1)
+shots = [Image.open("%s/frame%d.png" % (work, n)) for n in (1, 2, 3)]
 for n in range(3):
     gif.seek(n)
-    shot = Image.open("%s/frame%d.png" % (work, n + 1)).convert("RGB").tobytes()
-    if gif.convert("RGB").tobytes() != shot:
-        print("frame %d differs" % (n + 1))
+    frame = gif.copy()
+    differences = [stretched_difference(frame, shot) for shot in shots]
+    if differences[n] > 2 or min(differences) != differences[n]:
+        print("frame %d: differences %s" % (n + 1, differences))
         sys.exit(1)
 PYTHON
 

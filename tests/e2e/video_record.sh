@@ -46,10 +46,10 @@ while read -r kind fps frames scale expected; do
 done <<'CASES'
 mp4 50 30 - h264_960_720_50/1_30_yuv420p_1:1
 webm 50 30 - vp9_960_720_50/1_30_yuv420p_1:1
-mp4 0 35 1 h264_320_200_70/1_35_yuv420p_5:6
+mp4 0 35 1 h264_320_240_70/1_35_yuv420p_1:1
 webm 70 35 2 vp9_640_480_70/1_35_yuv420p_1:1
 mp4 100 40 - h264_960_720_50/1_21_yuv420p_1:1
-mp4 10000 1001 1 h264_320_200_10000/143_8_yuv420p_5:6
+mp4 10000 1001 1 h264_320_240_10000/143_8_yuv420p_1:1
 CASES
 
 # An MP4 written to a file has its index before the frames, so a browser can start at once.
