@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
@@ -23,6 +22,15 @@ int videoMode = kVideoModeText;
 enum class ActiveDisplay { none, window, terminal };
 ActiveDisplay activeDisplay = ActiveDisplay::none;
 bool recording = false;
+
+// The options of platformStart; until then no display and no pacing.
+PlatformOptions activeOptions = [] {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}();
+bool started = false;
 
 FramePacing pacing;
 std::uint64_t framesPresented = 0;
@@ -84,8 +92,11 @@ void closeDisplay() {
 }
 
 void enterGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
-    if (platformStarted()) {
+    const PlatformOptions& options = activeOptions;
+    // Raw before the display opens: the terminal display reads the terminal's answers to
+    // its queries.
+    terminalModeShowBegins();
+    if (started) {
         // The recorder says itself why it cannot record (the output files were checked
         // before the show, so only a change since then gets here), before a display covers
         // the terminal; the show goes on without it and its status becomes 1.
@@ -93,19 +104,18 @@ void enterGraphics() {
         openDisplay(options);
     }
     pacing = FramePacing{};
-    keyboardShowBegins();
 }
 
 // Video memory still holds the last frame here: the screenshot is taken from it. The
 // display closes first, so that what the captures say is not drawn over, and so that the
 // window is gone while the recording's last frames are encoded.
 void leaveGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
+    const PlatformOptions& options = activeOptions;
     closeDisplay();
     screenshotTake(options, videoMemory, colourTable);
     if (recording) recorderClose(colourTable);
     recording = false;
-    keyboardShowEnds();
+    terminalModeShowEnds();
 }
 
 }  // namespace
@@ -143,11 +153,17 @@ const ColourTable& platformColourTable() {
 }
 
 void platformPresentVideo() {
-    const int framesPerSecond = platformActiveOptions().framesPerSecond;
+    const int framesPerSecond = activeOptions.framesPerSecond;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
-        if (deadlineNs > nowNs) sleepUntil(deadlineNs);
+        if (deadlineNs > nowNs) {
+            if (activeDisplay == ActiveDisplay::terminal) {
+                terminalDisplayWaitUntil(deadlineNs);
+            } else {
+                sleepUntil(deadlineNs);
+            }
+        }
     }
     if (videoMode == kVideoModeGraphics) {
         if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
@@ -157,6 +173,11 @@ void platformPresentVideo() {
         if (recording) recorderAddFrame(videoMemory, colourTable);
     }
     ++framesPresented;
+}
+
+void videoStart(const PlatformOptions& options) {
+    activeOptions = options;
+    started = true;
 }
 
 std::uint64_t videoFramesPresented() {
