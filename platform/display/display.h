@@ -29,3 +29,7 @@ void windowPoll(DisplayInput& input);
 bool terminalDisplayOpen(const PlatformOptions& options);
 void terminalDisplayClose();
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
+
+// The canvas of a web page (emscripten builds only): the frame as palette indices and as
+// RGBA bytes, with the same colour expansion as the window.
+void browserDisplayPresent(const std::uint8_t* video, const ColourTable& colours);

@@ -1,0 +1,304 @@
+// The page: the show's screen and text screen, the scene editor, the bundled scenes,
+// Run, Share, the picture download and fullscreen. Keys typed outside the editor and its
+// controls, and clicks on the screen, are the show's key presses.
+import { Editor } from './editor.js';
+import { Screen } from './screen.js';
+import { LinkError, decodeFragment, encodeScene, kMaxLinkLength, kMaxSceneBytes, linkFor } from './share.js';
+import { TextScreen } from './text_screen.js';
+import { preloadModule, startRun } from './run.js';
+
+const $ = (id) => document.getElementById(id);
+const screen = new Screen($('screen'));
+const textScreen = new TextScreen($('text-screen'));
+const editor = new Editor({
+  source: $('source'),
+  gutter: $('gutter'),
+  ruler: $('ruler'),
+  rulerFields: $('ruler-fields'),
+  rulerScale: $('ruler-scale'),
+  diagnostics: $('diagnostics'),
+});
+
+const kDefaultScene = 'galaxy.scene';
+const kEditedName = 'scene.scene';
+const kDoubleClickMs = 300;
+
+let activeRun = null;  // the host of the run the page shows
+let lastGood = null;   // { text, name } of the last scene that reached the show
+let sceneName = kEditedName;
+let nextRunId = 1;
+
+function showMessage(text, kind = 'error', action = null) {
+  const box = $('message');
+  box.className = kind;
+  box.replaceChildren(text);
+  if (action) {
+    const button = document.createElement('button');
+    button.textContent = action.label;
+    button.addEventListener('click', action.run);
+    box.append(' ', button);
+  }
+  box.hidden = false;
+}
+
+function hideMessage() {
+  $('message').hidden = true;
+}
+
+// "name:line: message" as the show writes its error lines.
+function diagnosticOf(line) {
+  const match = /^(.*?):(\d+): (.*)$/.exec(line);
+  if (match) return { line: Number(match[2]), column: null, message: match[3], severity: 'error' };
+  return { line: null, column: null, message: line, severity: 'error' };
+}
+
+function makeHost(text, name) {
+  const host = {
+    id: nextRunId++,
+    retired: false,
+    ended: false,
+    status: null,
+    keys: 0,
+    stdout: [],
+    errors: [],
+    graphics: false,
+    write(bytes) {
+      for (const b of bytes) host.stdout.push(b);
+      textScreen.write(bytes);
+    },
+    cursor: (column, row) => textScreen.setCursor(column, row),
+    clear: () => textScreen.clear(),
+    error(line) {
+      host.errors.push(line);
+      textScreen.writeText(`smokedots: ${line}\n`);
+    },
+    keyWaiting: () => host.keys > 0,
+    takeKey() {
+      if (host.keys === 0) return false;
+      host.keys -= 1;
+      return true;
+    },
+    graphicsMode(on) {
+      host.graphics = on;
+      if (on) {
+        lastGood = { text, name };
+        screen.clear();
+      }
+    },
+    present: (indices, rgba) => screen.present(indices, rgba),
+    runEnds(status) {
+      if (host.ended) return;
+      host.ended = true;
+      host.status = status;
+      if (host.retired) return;
+      if (status !== 0) reportFailure(host);
+    },
+    failed(what) {
+      if (host.ended) return;
+      host.ended = true;
+      host.status = -1;
+      if (!host.retired) showMessage(`The show could not run: ${what}`);
+    },
+  };
+  return host;
+}
+
+function reportFailure(host) {
+  const diagnostics = host.errors.map(diagnosticOf);
+  editor.setDiagnostics(diagnostics);
+  const first = diagnostics[0];
+  const where = first && first.line ? ` at line ${first.line}: ${first.message}` : first ? `: ${first.message}` : '';
+  const action = lastGood && lastGood.text !== editor.text
+    ? { label: 'Back to the last scene that ran', run: () => loadScene(lastGood.text, lastGood.name) }
+    : null;
+  showMessage(`The scene stopped with status ${host.status}${where}.`, 'error', action);
+}
+
+// Starts the show on text; the run before it, if any, ends at once.
+function run(text = editor.text, { fps = 70, frames = -1 } = {}) {
+  const sceneBytes = new TextEncoder().encode(text);
+  if (sceneBytes.length > kMaxSceneBytes) {
+    showMessage(`The scene is too large to run (${sceneBytes.length} bytes; at most ${kMaxSceneBytes}).`);
+    return null;
+  }
+  if (activeRun) activeRun.retired = true;
+  hideMessage();
+  editor.setDiagnostics([]);
+  textScreen.clear();
+  screen.framesPresented = 0;
+  const host = makeHost(text, sceneName);
+  activeRun = host;
+  startRun({ sceneBytes, name: sceneName, fps, frames, host }).catch((error) => host.failed(String(error)));
+  $('show').focus({ preventScroll: true });
+  return host;
+}
+
+function loadScene(text, name) {
+  sceneName = name;
+  editor.setText(text);
+  return run(text);
+}
+
+async function fetchScene(name) {
+  const response = await fetch(`scenes/${encodeURIComponent(name)}`);
+  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+  return response.text();
+}
+
+async function chooseBundled(name) {
+  try {
+    loadScene(await fetchScene(name), name);
+    $('scenes').value = name;
+  } catch (error) {
+    showMessage(`The scene ${name} cannot be loaded: ${error.message}`);
+  }
+}
+
+// A scene from the link's fragment; a broken link leaves the page as it was.
+async function openFragment() {
+  try {
+    const text = await decodeFragment(window.location.hash);
+    if (text === null) return false;
+    $('scenes').value = '';
+    loadScene(text, kEditedName);
+    return true;
+  } catch (error) {
+    const reason = error instanceof LinkError ? error.message : `it cannot be read (${error.message})`;
+    showMessage(`This link's scene cannot be opened: ${reason}. ${lastGood ? 'The scene before it is still here.' : ''}`);
+    return false;
+  }
+}
+
+function download(blob, fileName) {
+  const link = $('download');
+  const url = URL.createObjectURL(blob);
+  link.href = url;
+  link.download = fileName;
+  link.click();
+  setTimeout(() => URL.revokeObjectURL(url), 10000);
+}
+
+async function share() {
+  const text = editor.text;
+  const link = linkFor(await encodeScene(text));
+  if (link.length > kMaxLinkLength) {
+    download(new Blob([text], { type: 'text/plain' }), sceneName.endsWith('.scene') ? sceneName : `${sceneName}.scene`);
+    showMessage(`The scene is too long for a link (${link.length} characters); it was saved as a file instead.`, 'info');
+    return link;
+  }
+  history.replaceState(null, '', link);
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(link);
+    copied = true;
+  } catch {}
+  showMessage(copied ? 'The link to this scene is in the address bar and on the clipboard.' : 'The link to this scene is in the address bar.', 'info');
+  return link;
+}
+
+function toggleFullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+  else $('stage').requestFullscreen().catch((error) => showMessage(`No fullscreen here: ${error.message}`));
+}
+
+// Keys: any key outside the editor and the page's controls is a key press for the show,
+// except F11 (fullscreen), a modifier alone, a held key's repeats and browser shortcuts.
+function isControl(target) {
+  return target instanceof HTMLElement && target.matches('textarea, input, select, button, a');
+}
+
+document.addEventListener('keydown', (event) => {
+  if (event.key === 'F11') {
+    event.preventDefault();
+    toggleFullscreen();
+    return;
+  }
+  if (isControl(event.target)) {
+    if (event.target === $('source') && event.ctrlKey && event.key === 'Enter') {
+      event.preventDefault();
+      run();
+    }
+    return;
+  }
+  if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock', 'ScrollLock'].includes(event.key)) return;
+  if (event.repeat || event.ctrlKey || event.metaKey || event.altKey) return;
+  event.preventDefault();
+  if (activeRun && !activeRun.ended) activeRun.keys += 1;
+});
+
+// A click on the screen is a key press too, unless it is the first of a double click
+// (which switches fullscreen): it counts once the double click's time has passed.
+let pendingClick = null;
+for (const id of ['stage', 'text-screen']) {
+  $(id).addEventListener('click', (event) => {
+    clearTimeout(pendingClick);
+    pendingClick = null;
+    if (event.detail >= 2) {
+      if (id === 'stage') toggleFullscreen();
+      return;
+    }
+    const host = activeRun;
+    pendingClick = setTimeout(() => {
+      if (host && !host.ended && host === activeRun) host.keys += 1;
+    }, id === 'stage' ? kDoubleClickMs : 0);
+  });
+}
+
+$('run').addEventListener('click', () => run());
+$('share').addEventListener('click', () => share().catch((error) => showMessage(`No link: ${error.message}`)));
+$('png').addEventListener('click', async () => download(await screen.toPngBlob(), 'smokedots.png'));
+$('fullscreen').addEventListener('click', toggleFullscreen);
+$('scenes').addEventListener('change', (event) => {
+  if (event.target.value) chooseBundled(event.target.value);
+});
+window.addEventListener('hashchange', () => openFragment());
+
+async function start() {
+  preloadModule().catch((error) => showMessage(`The show's module cannot be loaded: ${error.message}`));
+  let names = [];
+  try {
+    const response = await fetch('scenes/index.json');
+    names = await response.json();
+  } catch (error) {
+    showMessage(`The list of scenes cannot be loaded: ${error.message}`);
+  }
+  const menu = $('scenes');
+  menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
+  if (!(await openFragment())) await chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
+}
+
+function latin1(bytes) {
+  let text = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.slice(i, i + 0x8000));
+  return text;
+}
+
+// What the page's own browser tests read and drive; the page keeps it.
+window.smokedotsPage = {
+  run: (text, options) => {
+    sceneName = kEditedName;
+    editor.setText(text);
+    const host = run(text, options);
+    return host ? host.id : null;
+  },
+  state() {
+    const host = activeRun;
+    return host && {
+      id: host.id,
+      ended: host.ended,
+      status: host.status,
+      graphics: host.graphics,
+      stdout: latin1(host.stdout),
+      errors: host.errors.slice(),
+      framesPresented: screen.framesPresented,
+    };
+  },
+  screenText: () => textScreen.text(),
+  // The palette indices of the frame the screen shows, in base64.
+  frameIndices: () => btoa(latin1(screen.indices)),
+  message: () => ($('message').hidden ? '' : $('message').textContent),
+  editorText: () => editor.text,
+  diagnostics: () => editor.diagnostics.slice(),
+  share,
+  ready: start(),
+};

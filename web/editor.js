@@ -1,0 +1,131 @@
+// The scene editor: a plain text area with line numbers beside it, a ruler above it that
+// shows the fixed columns of the command on the current line, and the diagnostics listed
+// below it and marked at their lines.
+import { lineLayout, pictureRows } from './scene_layout.js';
+
+const kRulerColumns = 130;
+
+function rulerScale() {
+  let scale = '';
+  for (let c = 0; c < kRulerColumns; c += 1) scale += c % 10 === 0 ? String((c / 10) % 10) : c % 5 === 0 ? '+' : '.';
+  return scale;
+}
+
+export class Editor {
+  constructor({ source, gutter, ruler, rulerFields, rulerScale: scale, diagnostics }) {
+    this.source = source;
+    this.gutter = gutter;
+    this.ruler = ruler;
+    this.rulerFields = rulerFields;
+    this.diagnosticsList = diagnostics;
+    this.diagnostics = [];
+    this.lineCount = -1;
+    this.currentLine = -1;
+    scale.textContent = rulerScale();
+    const update = () => this.update();
+    for (const event of ['input', 'keyup', 'click', 'select', 'focus']) source.addEventListener(event, update);
+    document.addEventListener('selectionchange', () => {
+      if (document.activeElement === source) update();
+    });
+    source.addEventListener('scroll', () => this.syncScroll());
+  }
+
+  get text() {
+    return this.source.value;
+  }
+
+  setText(text) {
+    this.source.value = text;
+    this.source.setSelectionRange(0, 0);
+    this.source.scrollTop = 0;
+    this.update(true);
+  }
+
+  // diagnostics: [{ line (from 1), column (from 0, or null), message, severity }]
+  setDiagnostics(diagnostics) {
+    this.diagnostics = diagnostics;
+    this.diagnosticsList.replaceChildren(
+      ...diagnostics.map((d) => {
+        const item = document.createElement('li');
+        item.className = d.severity;
+        item.textContent = d.line ? `line ${d.line}${d.column != null ? `, column ${d.column}` : ''}: ${d.message}` : d.message;
+        if (d.line) item.addEventListener('click', () => this.goToLine(d.line, d.column ?? 0));
+        return item;
+      }),
+    );
+    this.update(true);
+  }
+
+  goToLine(line, column) {
+    const lines = this.source.value.split('\n');
+    let offset = 0;
+    for (let i = 0; i < line - 1 && i < lines.length; i += 1) offset += lines[i].length + 1;
+    this.source.focus();
+    this.source.setSelectionRange(offset + column, offset + column);
+    const lineHeight = this.source.scrollHeight / Math.max(1, lines.length);
+    this.source.scrollTop = Math.max(0, (line - 5) * lineHeight);
+    this.update();
+  }
+
+  update(force = false) {
+    const text = this.source.value;
+    const lines = text.split('\n');
+    const current = text.slice(0, this.source.selectionStart).split('\n').length - 1;
+    if (force || lines.length !== this.lineCount || current !== this.currentLine) {
+      this.lineCount = lines.length;
+      this.currentLine = current;
+      this.renderGutter(lines.length, current);
+    }
+    this.renderRuler(lines, current);
+    this.syncScroll();
+  }
+
+  renderGutter(count, current) {
+    const marks = new Map();
+    for (const d of this.diagnostics) {
+      if (!d.line) continue;
+      const previous = marks.get(d.line);
+      if (!previous || d.severity === 'error') marks.set(d.line, d);
+    }
+    const parts = [];
+    let plain = '';
+    for (let n = 1; n <= count; n += 1) {
+      const mark = marks.get(n);
+      if (!mark && n !== current + 1) {
+        plain += `${n}\n`;
+        continue;
+      }
+      if (plain) parts.push(plain);
+      plain = '';
+      const span = document.createElement('span');
+      span.className = mark ? mark.severity : 'current';
+      if (mark) span.title = mark.message;
+      span.textContent = String(n);
+      parts.push(span, '\n');
+    }
+    if (plain) parts.push(plain);
+    this.gutter.replaceChildren(...parts, '\n');
+  }
+
+  renderRuler(lines, current) {
+    const layout = lineLayout(lines[current] ?? '', pictureRows(lines)[current] ?? null);
+    const parts = [];
+    let column = 0;
+    for (const [first, last, label] of layout.fields) {
+      if (first > column) parts.push(' '.repeat(first - column));
+      const width = last - first + 1;
+      const span = document.createElement('span');
+      span.textContent = label.length > width ? label.slice(0, width) : label.padEnd(width, ' ');
+      span.title = `${label}: columns ${first}${last > first ? `..${last}` : ''}`;
+      parts.push(span);
+      column = last + 1;
+    }
+    parts.push(`${' '.repeat(Math.max(1, 30 - column))}${layout.title}`);
+    this.rulerFields.replaceChildren(...parts);
+  }
+
+  syncScroll() {
+    this.gutter.scrollTop = this.source.scrollTop;
+    this.ruler.scrollLeft = this.source.scrollLeft;
+  }
+}
