@@ -73,17 +73,19 @@ function makeHost(text, name) {
       textScreen.writeText(`smokedots: ${line}\n`);
     },
     keyWaiting: () => host.keys > 0,
+    // The script has been read without a stop once the start key is awaited.
     takeKey() {
+      if (!host.readingDone) {
+        host.readingDone = true;
+        lastGood = { text, name };
+      }
       if (host.keys === 0) return false;
       host.keys -= 1;
       return true;
     },
     graphicsMode(on) {
       host.graphics = on;
-      if (on) {
-        lastGood = { text, name };
-        screen.clear();
-      }
+      if (on) screen.clear();
     },
     present: (indices, rgba) => screen.present(indices, rgba),
     runEnds(status) {
@@ -154,19 +156,23 @@ async function chooseBundled(name) {
   }
 }
 
-// A scene from the link's fragment; a broken link leaves the page as it was.
-async function openFragment() {
+// A scene from the link's fragment: true when one was opened; a broken link leaves the
+// page as it was and says why (after the default scene has started, at the page's start).
+async function openFragment({ fallback = null } = {}) {
+  let text;
   try {
-    const text = await decodeFragment(window.location.hash);
-    if (text === null) return false;
-    $('scenes').value = '';
-    loadScene(text, kEditedName);
-    return true;
+    text = await decodeFragment(window.location.hash);
   } catch (error) {
+    if (fallback) await fallback();
     const reason = error instanceof LinkError ? error.message : `it cannot be read (${error.message})`;
-    showMessage(`This link's scene cannot be opened: ${reason}. ${lastGood ? 'The scene before it is still here.' : ''}`);
-    return false;
+    const still = lastGood || activeRun ? ' The scene before it is still here.' : '';
+    showMessage(`This link's scene cannot be opened: ${reason}.${still}`);
+    return true;
   }
+  if (text === null) return false;
+  $('scenes').value = '';
+  loadScene(text, kEditedName);
+  return true;
 }
 
 function download(blob, fileName) {
@@ -264,7 +270,8 @@ async function start() {
   }
   const menu = $('scenes');
   menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
-  if (!(await openFragment())) await chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
+  const bundled = () => chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
+  if (!(await openFragment({ fallback: bundled }))) await bundled();
 }
 
 function latin1(bytes) {
@@ -296,6 +303,8 @@ window.smokedotsPage = {
   screenText: () => textScreen.text(),
   // The palette indices of the frame the screen shows, in base64.
   frameIndices: () => btoa(latin1(screen.indices)),
+  // The PNG download of the frame, in base64.
+  framePng: async () => btoa(latin1(new Uint8Array(await (await screen.toPngBlob()).arrayBuffer()))),
   message: () => ($('message').hidden ? '' : $('message').textContent),
   editorText: () => editor.text,
   diagnostics: () => editor.diagnostics.slice(),

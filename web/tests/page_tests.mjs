@@ -1,0 +1,274 @@
+// Browser tests of the web page, in Debian's chromium against the built site served on
+// 127.0.0.1: the page's frames and console text equal the native program's, keys start
+// and end the show, edited scenes run, share links round-trip and broken links say so.
+// Environment: SMOKEDOTS_SITE (default build-web/site), SMOKEDOTS_NATIVE (build/smokedots),
+// SMOKEDOTS_CHROMIUM (/usr/bin/chromium); paths relative to the project's folder.
+import fs from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { check, checkEqual, launchChromium, nativeShow, pngRgb, runTests, serve } from './support.mjs';
+
+const project = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const fromProject = (p) => path.resolve(project, p);
+const site = fromProject(process.env.SMOKEDOTS_SITE ?? 'build-web/site');
+const native = fromProject(process.env.SMOKEDOTS_NATIVE ?? 'build/smokedots');
+const chromium = process.env.SMOKEDOTS_CHROMIUM ?? '/usr/bin/chromium';
+const kWait = { timeout: 30000, polling: 50 };
+const kPrompt = 'Press any key to begin.\n\n';
+
+const server = await serve(site);
+const browser = await launchChromium(chromium);
+
+// A fresh page at url (default: the site), ready, with its JavaScript errors collected.
+async function openPage(url = server.url) {
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on('pageerror', (error) => page.errors.push(error.message));
+  await page.setViewport({ width: 1280, height: 900 });
+  await page.goto(url);
+  await page.evaluate(() => window.smokedotsPage.ready);
+  return page;
+}
+
+async function closePage(page) {
+  const errors = page.errors;
+  await page.close();
+  check(errors.length === 0, `the page had JavaScript errors: ${errors.join('; ')}`);
+}
+
+const state = (page) => page.evaluate(() => window.smokedotsPage.state());
+const waitFor = (page, fn, arg) => page.waitForFunction(fn, kWait, arg);
+const waitForPrompt = (page) =>
+  waitFor(page, (prompt) => window.smokedotsPage.state()?.stdout.endsWith(prompt), kPrompt);
+const waitForEnd = (page) => waitFor(page, () => window.smokedotsPage.state()?.ended);
+
+// The report's frame rate differs from run to run; everything else is compared exactly.
+const withoutRate = (text) => text.replace(/-{17}\d+\.\d{6}high:/, '-----------------RATEhigh:');
+
+// The text screen as the console leaves it after text: its last 25 lines, each 80 wide.
+function screenAfter(text) {
+  const lines = text.split('\n').slice(-25).map((line) => line.padEnd(80, ' '));
+  while (lines.length < 25) lines.push(' '.repeat(80));
+  return lines.join('\n');
+}
+
+function checkReportOnScreen(screen, stdout) {
+  const rows = screen.split('\n');
+  const [, high, low] = /high:(-?\d+)\n\nlow :(-?\d+)$/.exec(stdout) ?? [];
+  check(high !== undefined, `no report at the end of the output: ${JSON.stringify(stdout.slice(-80))}`);
+  checkEqual(rows[4], `${' '.repeat(39)}Frames per second`.padEnd(80), 'row 5');
+  checkEqual(rows[5], `${' '.repeat(39)}${'-'.repeat(17)}`.padEnd(80), 'row 6');
+  check(new RegExp(`^ {39}\\d+\\.\\d{6}high:${high} *$`).test(rows[6]), `row 7: ${rows[6]}`);
+  checkEqual(rows[7].trim(), '', 'row 8');
+  checkEqual(rows[8], `low :${low}`.padEnd(80), 'row 9');
+  for (const r of [0, 1, 2, 3, ...rows.keys()].filter((r) => r < 4 || r > 8)) {
+    checkEqual(rows[r].trim(), '', `row ${r + 1}`);
+  }
+}
+
+function sameAsNative(sceneName, frames) {
+  return async () => {
+    const scenePath = fromProject(`examples/${sceneName}`);
+    const expected = nativeShow(native, scenePath, frames);
+    const page = await openPage();
+    await page.evaluate((text, n) => window.smokedotsPage.run(text, { fps: 0, frames: n }),
+      fs.readFileSync(scenePath, 'utf8'), frames);
+    await waitForPrompt(page);
+    const prompt = expected.stdout.slice(0, expected.stdout.indexOf(kPrompt) + kPrompt.length);
+    checkEqual(await page.evaluate(() => window.smokedotsPage.screenText()), screenAfter(prompt),
+      'text screen at the prompt');
+    await page.keyboard.press('Space');
+    await waitForEnd(page);
+    const run = await state(page);
+    checkEqual(run.status, 0, 'exit status');
+    checkEqual(run.framesPresented, frames, 'frames presented');
+    checkEqual(withoutRate(run.stdout), withoutRate(expected.stdout), 'standard output');
+    checkReportOnScreen(await page.evaluate(() => window.smokedotsPage.screenText()), run.stdout);
+    const indices = Buffer.from(await page.evaluate(() => window.smokedotsPage.frameIndices()), 'base64');
+    check(indices.equals(expected.indices),
+      `frame ${frames} differs from the native screenshot at ${indices.findIndex((v, i) => v !== expected.indices[i])}`);
+    check(expected.indices.some((v) => v !== 0), 'the native frame is not all black');
+    // The page's picture download has the native screenshot's colours.
+    const png = Buffer.from(await page.evaluate(() => window.smokedotsPage.framePng()), 'base64');
+    check(pngRgb(png).equals(expected.rgb), 'the downloaded PNG has other colours than the native one');
+    await closePage(page);
+  };
+}
+
+async function keysStartAndEndTheShow() {
+  const page = await openPage();
+  await waitForPrompt(page);
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  checkEqual((await state(page)).graphics, false, 'the show waits for its key');
+  await page.click('#text-screen');  // a click is a key as well
+  await waitFor(page, () => window.smokedotsPage.state().framesPresented >= 35);
+  await page.keyboard.press('KeyQ');
+  await waitForEnd(page);
+  const run = await state(page);
+  checkEqual(run.status, 0, 'exit status');
+  const rate = Number(/(\d+\.\d{6})high:/.exec(run.stdout)[1]);
+  check(rate > 30 && rate < 90, `a paced show reports about 70 frames a second, not ${rate}`);
+  checkReportOnScreen(await page.evaluate(() => window.smokedotsPage.screenText()), run.stdout);
+  // The page runs another show after the end: Run restarts it.
+  await page.click('#run');
+  await waitForPrompt(page);
+  await closePage(page);
+}
+
+async function editedSceneRuns() {
+  const page = await openPage();
+  await waitForPrompt(page);
+  // Typed into the editor: keys there are text, not the show's keys.
+  await page.click('#source');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Home');
+  await page.keyboard.up('Control');
+  await page.keyboard.type('iy 007\nw 000 001\n');
+  checkEqual((await state(page)).graphics, false, 'typing in the editor starts nothing');
+  await page.click('#run');
+  await waitForPrompt(page);
+  const run = await state(page);
+  check(run.stdout.startsWith('Yaw   increment :7\nWind shift   X:0       Y:1\n'),
+    `the edited lines are read first: ${JSON.stringify(run.stdout.slice(0, 60))}`);
+  await page.keyboard.press('Enter');
+  await waitFor(page, () => window.smokedotsPage.state().framesPresented >= 10);
+  await closePage(page);
+}
+
+async function stoppedSceneShowsItsLine() {
+  const page = await openPage();
+  await waitForPrompt(page);
+  const good = await page.evaluate(() => window.smokedotsPage.editorText());
+  // Object number 0 in an od line: status 5 at the line of the picture's first dot.
+  const rows = Array.from({ length: 25 }, (_, r) => (r === 3 ? '|    .' : '|'));
+  const bad = ['tsx 10', 'm 1', 'od 0', ...rows, ''].join('\n');
+  await page.evaluate((text) => window.smokedotsPage.run(text), bad);
+  await waitForEnd(page);
+  const run = await state(page);
+  checkEqual(run.status, 5, 'exit status');
+  checkEqual(run.errors.length, 1, 'one error line');
+  const screen = await page.evaluate(() => window.smokedotsPage.screenText());
+  check(screen.includes(`smokedots: ${run.errors[0]}`), 'the error line is on the text screen');
+  const diagnostics = await page.evaluate(() => window.smokedotsPage.diagnostics());
+  checkEqual(diagnostics[0]?.line, 7, 'the error is marked at line 7');
+  const gutterMark = await page.$eval('#gutter .error', (element) => element.textContent);
+  checkEqual(gutterMark, '7', 'the gutter marks line 7');
+  const message = await page.evaluate(() => window.smokedotsPage.message());
+  check(/status 5 at line 7/.test(message), `message: ${message}`);
+  // The last scene that ran comes back with one click.
+  await page.click('#message button');
+  await waitForPrompt(page);
+  checkEqual(await page.evaluate(() => window.smokedotsPage.editorText()), good, 'the last good scene');
+  await closePage(page);
+}
+
+async function anyTextKeepsThePageWorking() {
+  const page = await openPage();
+  await waitForPrompt(page);
+  let seed = 7;
+  const random = () => (seed = (seed * 1103515245 + 12345) % 2147483648) / 2147483648;
+  const alphabet = 'irspyhxwmozt0123456789 ./|\t\r#';
+  for (let attempt = 0; attempt < 4; attempt += 1) {
+    let text = '';
+    for (let i = 0; i < 3000; i += 1) text += random() < 0.05 ? '\n' : alphabet[Math.floor(random() * alphabet.length)];
+    await page.evaluate((t) => window.smokedotsPage.run(t, { fps: 0, frames: 20 }), text);
+    await waitFor(page, (prompt) => {
+      const s = window.smokedotsPage.state();
+      return s.ended || s.stdout.endsWith(prompt);
+    }, kPrompt);
+    if (!(await state(page)).ended) {
+      await page.keyboard.press('Space');
+      await waitForEnd(page);
+    }
+    const status = (await state(page)).status;
+    check([0, 5].includes(status), `status ${status} for a random text`);
+  }
+  // Too large to run: a message, and the page stays as it was.
+  const before = (await state(page)).id;
+  await page.evaluate(() => window.smokedotsPage.run('#'.repeat(2 << 20)));
+  check(/too large/.test(await page.evaluate(() => window.smokedotsPage.message())), 'too large');
+  checkEqual((await state(page)).id, before, 'no run was started');
+  await closePage(page);
+}
+
+async function shareLinkRoundTrips() {
+  const page = await openPage();
+  await waitForPrompt(page);
+  const scene = fs.readFileSync(fromProject('examples/heartbeat.scene'), 'utf8').replace('ir 001', 'ir 003');
+  await page.evaluate((text) => window.smokedotsPage.run(text), scene);
+  const link = await page.evaluate(() => window.smokedotsPage.share());
+  check(link.startsWith(`${server.url}#scene=`), `link: ${link}`);
+  const stdout = (await state(page)).stdout;
+  await closePage(page);
+
+  const opened = await openPage(link);
+  await waitForPrompt(opened);
+  checkEqual(await opened.evaluate(() => window.smokedotsPage.editorText()), scene, 'the scene in the link');
+  checkEqual((await state(opened)).stdout, stdout, 'the shown scene');
+  await closePage(opened);
+}
+
+async function brokenLinksSayWhy() {
+  const bomb = await (async () => {
+    const page = await openPage();
+    // 4 MiB of one letter: a few KB compressed, too much inflated.
+    const encoded = await page.evaluate(async () => {
+      const stream = new Blob(['a'.repeat(4 << 20)]).stream().pipeThrough(new CompressionStream('deflate'));
+      const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
+      return btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    });
+    await closePage(page);
+    return encoded;
+  })();
+  const good = await (async () => {
+    const page = await openPage();
+    const link = await page.evaluate(() => window.smokedotsPage.share());
+    await closePage(page);
+    return link.slice(link.indexOf('#scene=') + 7);
+  })();
+  const cases = [
+    ['not base64url', '#scene=%%%not*base64', /not base64url/],
+    ['empty', '#scene=', /empty/],
+    ['not deflate data', '#scene=SGVsbG8sIHdvcmxkIQ', /damaged/],
+    ['cut short', `#scene=${good.slice(0, Math.floor(good.length / 2))}`, /damaged|cut short/],
+    ['one character too many', `#scene=${good}A`, /damaged|cut short/],
+    ['too large inflated', `#scene=${bomb}`, /larger than/],
+    // Longer than any scene's link, but within what the browser takes as an address (2 MB).
+    ['too long', `#scene=${'A'.repeat(1500000)}`, /too long/],
+  ];
+  for (const [what, fragment, reason] of cases) {
+    const page = await openPage(server.url + fragment);
+    const message = await page.evaluate(() => window.smokedotsPage.message());
+    check(/cannot be opened/.test(message) && reason.test(message), `${what}: message ${JSON.stringify(message)}`);
+    // The page goes on with the default scene.
+    await waitForPrompt(page);
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# galaxy'), `${what}: galaxy`);
+    await closePage(page);
+  }
+  // A broken link opened in a working page keeps the scene that was there.
+  const page = await openPage();
+  await waitForPrompt(page);
+  const id = (await state(page)).id;
+  await page.evaluate(() => { window.location.hash = '#scene=AAAA'; });
+  await waitFor(page, () => /cannot be opened/.test(window.smokedotsPage.message()));
+  checkEqual((await state(page)).id, id, 'the running scene goes on');
+  await closePage(page);
+}
+
+let ok = false;
+try {
+  ok = await runTests([
+    ['galaxy: frame 150 and the console equal the native program', sameAsNative('galaxy.scene', 150)],
+    ['heartbeat: frame 97 and the console equal the native program', sameAsNative('heartbeat.scene', 97)],
+    ['a key or click starts the show, a key ends it, the report appears', keysStartAndEndTheShow],
+    ['an edited scene runs', editedSceneRuns],
+    ['a scene that stops shows its error line on the screen and in the editor', stoppedSceneShowsItsLine],
+    ['any text keeps the page working', anyTextKeepsThePageWorking],
+    ['a share link round-trips', shareLinkRoundTrips],
+    ['broken links show a message', brokenLinksSayWhy],
+  ]);
+} finally {
+  await browser.close();
+  server.close();
+}
+process.exit(ok ? 0 : 1);
