@@ -47,6 +47,13 @@ void platformPresentVideo();
 // One line on standard error, for the user: what went wrong and where. A line feed is
 // added. Standard output is never touched by it.
 void platformReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A path as messages show it: between single quotes, every control byte, backslash and
+// byte outside a well-formed UTF-8 character written as an escape (\n, \t, \r, \\, \x1b),
+// so that the message stays one line and the terminal shows the path instead of obeying
+// it. Every message that names a file uses it. platformEscapedPath gives the same without
+// the quotes, for "path:line:" locations; nullptr gives an empty path.
+std::string platformQuotedPath(const char* path);
+std::string platformEscapedPath(const char* path);
 
 // Console: formatted text on standard output (%i, %li, %s, %f). On a terminal the text is
 // shown at once; redirected, it keeps its order and no escape sequence is written.

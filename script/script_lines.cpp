@@ -1,13 +1,17 @@
 #include "script/script_lines.h"
 
+#include <string>
+
 namespace {
 
 ScriptPosition position;
+std::string shownPath;  // the path as messages show it: control bytes escaped
 
 }  // namespace
 
 void startScriptPosition(const PlatformTextFile* file, const char* path) {
-    position = ScriptPosition{file, path, 0};
+    shownPath = platformEscapedPath(path);
+    position = ScriptPosition{file, shownPath.c_str(), 0};
 }
 
 bool readScriptLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]) {

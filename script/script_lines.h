@@ -13,7 +13,8 @@ struct ScriptPosition {
     std::int32_t linesRead = 0;
 };
 
-// Starts counting the lines of file, which was opened from path.
+// Starts counting the lines of file, which was opened from path; the position keeps the
+// path as messages show it, with its control bytes escaped.
 void startScriptPosition(const PlatformTextFile* file, const char* path);
 
 // Reads one line as platformReadLine does and counts it. A read from a file that was not

@@ -15,7 +15,7 @@ constexpr int kObjectNumberColumn = 3;
 void readScript(const char* path, Scene& scene) {
     PlatformTextFile* file = platformOpenTextFile(path);
     if (file == nullptr) {
-        platformReportError("cannot open script '%s': %s", path == nullptr ? "" : path,
+        platformReportError("cannot open script %s: %s", platformQuotedPath(path).c_str(),
                             platformOpenError());
         platformSetVideoMode(kVideoModeText);
         platformExit(kExitScriptUnreadable);
