@@ -1,7 +1,7 @@
 # The machine's services in a web page: the browser's own files for the console, the
-# keyboard, the start and end of a run and the video services (the canvas is the display),
-# the shared files for the tick arithmetic, frame pacing, memory, text files (read from the
-# in-memory file system the page writes the scene into) and the colour expansion.
+# keyboard, the start and end of a run and the video services (the canvas is the display);
+# the shared files for the tick arithmetic, frame pacing, memory, quoted paths, text files
+# (read from the in-memory file system the page writes the scene into) and the colours.
 add_library(smokedots_platform STATIC
   browser_console.cpp
   browser_keyboard.cpp
@@ -11,6 +11,7 @@ add_library(smokedots_platform STATIC
   colour.cpp
   frame_pacing.cpp
   memory.cpp
+  quoted_path.cpp
   text_file.cpp
   ticks.cpp
   display/browser_display.cpp)
