@@ -8,7 +8,11 @@
 namespace hwy {
 
 int64_t SupportedTargets() {
+#ifdef SMOKEDOTS_BROWSER_NO_SIMD
+    return HWY_EMU128 | HWY_SCALAR;  // to measure what the vectors gain
+#else
     return HWY_WASM | HWY_EMU128 | HWY_SCALAR;
+#endif
 }
 
 ChosenTarget& GetChosenTarget() {

@@ -2,7 +2,9 @@
 # Builds the web page into build-web/site/: the show compiled to WebAssembly with Debian's
 # emscripten (no emscripten port is used, so nothing is downloaded), the page from web/,
 # and the bundled scenes from examples/. The folder can be served by any static server
-# (tools/serve-web.sh serves it on 127.0.0.1).
+# (tools/serve-web.sh serves it on 127.0.0.1). Arguments go to CMake; SMOKEDOTS_WEB_BUILD
+# names another build folder (the site is then in its site/), for example
+#   SMOKEDOTS_WEB_BUILD=build-web-plain tools/build-web.sh -DSMOKEDOTS_WEB_SIMD=OFF
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v emcmake >/dev/null; then
@@ -12,14 +14,15 @@ fi
 # Debian's emscripten finds Debian's node-acorn only through NODE_PATH when the node on
 # PATH is not Debian's own.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_TESTS=OFF \
-  -DSMOKEDOTS_BENCH=OFF >/dev/null
-cmake --build build-web -j "${SMOKEDOTS_JOBS:-4}"
+build=${SMOKEDOTS_WEB_BUILD:-build-web}
+emcmake cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_TESTS=OFF \
+  -DSMOKEDOTS_BENCH=OFF "$@" >/dev/null
+cmake --build "$build" -j "${SMOKEDOTS_JOBS:-4}"
 
-site=build-web/site
+site=$build/site
 rm -rf "$site"
 mkdir -p "$site/scenes"
-cp web/index.html web/*.css web/*.js build-web/smokedots.js build-web/smokedots.wasm "$site"/
+cp web/index.html web/*.css web/*.js "$build/smokedots.js" "$build/smokedots.wasm" "$site"/
 cp examples/*.scene "$site/scenes/"
 # The scene menu's list, in file-name order.
 (cd examples && printf '%s\n' *.scene) |

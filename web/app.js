@@ -16,6 +16,7 @@ const editor = new Editor({
   ruler: $('ruler'),
   rulerFields: $('ruler-fields'),
   rulerScale: $('ruler-scale'),
+  rulerHelp: $('ruler-help'),
   diagnostics: $('diagnostics'),
 });
 
@@ -87,7 +88,12 @@ function makeHost(text, name) {
       host.graphics = on;
       if (on) screen.clear();
     },
-    present: (indices, rgba) => screen.present(indices, rgba),
+    present(indices, rgba) {
+      const now = performance.now();
+      if (host.firstPresentMs === undefined) host.firstPresentMs = now;
+      host.lastPresentMs = now;
+      screen.present(indices, rgba);
+    },
     runEnds(status) {
       if (host.ended) return;
       host.ended = true;
@@ -298,6 +304,8 @@ window.smokedotsPage = {
       stdout: latin1(host.stdout),
       errors: host.errors.slice(),
       framesPresented: screen.framesPresented,
+      firstPresentMs: host.firstPresentMs,
+      lastPresentMs: host.lastPresentMs,
     };
   },
   screenText: () => textScreen.text(),

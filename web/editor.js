@@ -12,7 +12,8 @@ function rulerScale() {
 }
 
 export class Editor {
-  constructor({ source, gutter, ruler, rulerFields, rulerScale: scale, diagnostics }) {
+  constructor({ source, gutter, ruler, rulerFields, rulerScale: scale, rulerHelp, diagnostics }) {
+    this.rulerHelp = rulerHelp;
     this.source = source;
     this.gutter = gutter;
     this.ruler = ruler;
@@ -120,8 +121,9 @@ export class Editor {
       parts.push(span);
       column = last + 1;
     }
-    parts.push(`${' '.repeat(Math.max(1, 30 - column))}${layout.title}`);
+    parts.push(' ');
     this.rulerFields.replaceChildren(...parts);
+    this.rulerHelp.textContent = `Line ${current + 1}: ${layout.title}`;
   }
 
   syncScroll() {
