@@ -1,7 +1,8 @@
 // Console output in a web page: the text goes to the page's 80 x 25 text screen, which
 // places it at the cursor as the PC's screen did (a line feed is carriage return and line
 // feed there), and the cursor is placed on that screen. Error lines go to the page, which
-// shows them on the text screen and at their line in the editor.
+// shows them on the text screen and at their line in the editor. A script that prints a
+// great deal lets the page breathe while it does.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,7 @@ void platformPrint(const char* format, ...) {
     const std::string text = formatted(format, arguments);
     va_end(arguments);
     smokedots_console_write(text.data(), text.size());
+    browserYieldWhenDue();
 }
 
 void platformReportError(const char* format, ...) {

@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <cstdint>
 
+// Yields to the browser (Asyncify's sleep) when the run has kept it waiting for a while:
+// long console output and unpaced frames never freeze the page.
+void browserYieldWhenDue();
+
 extern "C" {
 // Text for the text screen, as the console writes it: bytes, line feeds included.
 void smokedots_console_write(const char* text, std::size_t length);

@@ -91,6 +91,12 @@ void platformPresentVideo() {
     ++framesPresented;
 }
 
+void browserYieldWhenDue() {
+    if (monotonicNowNs() - lastYieldNs >= kLongestRunMs * kNanosecondsPerMillisecond) {
+        yieldToBrowser(0);
+    }
+}
+
 std::uint64_t videoFramesPresented() {
     return framesPresented;
 }

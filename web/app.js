@@ -3,7 +3,7 @@
 // controls, and clicks on the screen, are the show's key presses.
 import { Editor } from './editor.js';
 import { Screen } from './screen.js';
-import { LinkError, decodeFragment, encodeScene, kMaxLinkLength, kMaxSceneBytes, linkFor } from './share.js';
+import { LinkError, decodeFragment, encodeScene, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
 import { preloadModule, startRun } from './run.js';
 
@@ -60,11 +60,13 @@ function makeHost(text, name) {
     ended: false,
     status: null,
     keys: 0,
-    stdout: [],
+    stdout: [],  // the bytes written, in chunks
+    stdoutLength: 0,
     errors: [],
     graphics: false,
     write(bytes) {
-      for (const b of bytes) host.stdout.push(b);
+      host.stdout.push(bytes);
+      host.stdoutLength += bytes.length;
       textScreen.write(bytes);
     },
     cursor: (column, row) => textScreen.setCursor(column, row),
@@ -124,11 +126,12 @@ function reportFailure(host) {
 
 // Starts the show on text; the run before it, if any, ends at once.
 function run(text = editor.text, { fps = 70, frames = -1 } = {}) {
-  const sceneBytes = new TextEncoder().encode(text);
-  if (sceneBytes.length > kMaxSceneBytes) {
-    showMessage(`The scene is too large to run (${sceneBytes.length} bytes; at most ${kMaxSceneBytes}).`);
+  const tooLarge = sceneTooLarge(text);
+  if (tooLarge) {
+    showMessage(`The scene is too large to run (${tooLarge}).`);
     return null;
   }
+  const sceneBytes = new TextEncoder().encode(text);
   if (activeRun) activeRun.retired = true;
   hideMessage();
   editor.setDiagnostics([]);
@@ -257,9 +260,20 @@ for (const id of ['stage', 'text-screen']) {
 }
 
 $('run').addEventListener('click', () => run());
-$('share').addEventListener('click', () => share().catch((error) => showMessage(`No link: ${error.message}`)));
-$('png').addEventListener('click', async () => download(await screen.toPngBlob(), 'smokedots.png'));
-$('fullscreen').addEventListener('click', toggleFullscreen);
+// After a button has done its work the keys go to the show again, not to the button.
+const refocusShow = () => $('show').focus({ preventScroll: true });
+$('share').addEventListener('click', () => {
+  share().catch((error) => showMessage(`No link: ${error.message}`));
+  refocusShow();
+});
+$('png').addEventListener('click', async () => {
+  refocusShow();
+  download(await screen.toPngBlob(), 'smokedots.png');
+});
+$('fullscreen').addEventListener('click', () => {
+  toggleFullscreen();
+  refocusShow();
+});
 $('scenes').addEventListener('change', (event) => {
   if (event.target.value) chooseBundled(event.target.value);
 });
@@ -280,6 +294,25 @@ async function start() {
   if (!(await openFragment({ fallback: bundled }))) await bundled();
 }
 
+function concatenated(chunks) {
+  const bytes = new Uint8Array(chunks.reduce((total, chunk) => total + chunk.length, 0));
+  let offset = 0;
+  for (const chunk of chunks) {
+    bytes.set(chunk, offset);
+    offset += chunk.length;
+  }
+  return bytes;
+}
+
+function tailOf(chunks, length) {
+  const tail = [];
+  for (let i = chunks.length - 1, left = length; i >= 0 && left > 0; i -= 1) {
+    tail.unshift(chunks[i].subarray(Math.max(0, chunks[i].length - left)));
+    left -= chunks[i].length;
+  }
+  return concatenated(tail);
+}
+
 function latin1(bytes) {
   let text = '';
   for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.slice(i, i + 0x8000));
@@ -290,7 +323,7 @@ function latin1(bytes) {
 window.smokedotsPage = {
   run: (text, options) => {
     sceneName = kEditedName;
-    editor.setText(text);
+    if (!sceneTooLarge(text)) editor.setText(text);
     const host = run(text, options);
     return host ? host.id : null;
   },
@@ -301,13 +334,16 @@ window.smokedotsPage = {
       ended: host.ended,
       status: host.status,
       graphics: host.graphics,
-      stdout: latin1(host.stdout),
+      stdoutLength: host.stdoutLength,
+      stdoutTail: latin1(tailOf(host.stdout, 64)),
       errors: host.errors.slice(),
       framesPresented: screen.framesPresented,
       firstPresentMs: host.firstPresentMs,
       lastPresentMs: host.lastPresentMs,
     };
   },
+  // Everything the run wrote to standard output, one character a byte.
+  stdout: () => latin1(concatenated(activeRun ? activeRun.stdout : [])),
   screenText: () => textScreen.text(),
   // The palette indices of the frame the screen shows, in base64.
   frameIndices: () => btoa(latin1(screen.indices)),

@@ -1,6 +1,7 @@
 // The scene editor: a plain text area with line numbers beside it, a ruler above it that
 // shows the fixed columns of the command on the current line, and the diagnostics listed
-// below it and marked at their lines.
+// below it and marked at their lines. Only the line numbers in view are drawn, so a scene
+// of many thousand lines costs no more than a short one.
 import { lineLayout, pictureRows } from './scene_layout.js';
 
 const kRulerColumns = 130;
@@ -16,6 +17,7 @@ export class Editor {
     this.rulerHelp = rulerHelp;
     this.source = source;
     this.gutter = gutter;
+    this.gutterLines = gutter.firstElementChild;
     this.ruler = ruler;
     this.rulerFields = rulerFields;
     this.diagnosticsList = diagnostics;
@@ -29,6 +31,7 @@ export class Editor {
       if (document.activeElement === source) update();
     });
     source.addEventListener('scroll', () => this.syncScroll());
+    new ResizeObserver(() => this.renderGutter()).observe(source);
   }
 
   get text() {
@@ -75,13 +78,22 @@ export class Editor {
     if (force || lines.length !== this.lineCount || current !== this.currentLine) {
       this.lineCount = lines.length;
       this.currentLine = current;
-      this.renderGutter(lines.length, current);
+      this.gutterRange = null;
     }
     this.renderRuler(lines, current);
     this.syncScroll();
   }
 
-  renderGutter(count, current) {
+  // The numbers of the lines in view, moved to match the text area's scroll position.
+  renderGutter() {
+    const lineHeight = parseFloat(getComputedStyle(this.source).lineHeight) || 17;
+    const top = this.source.scrollTop;
+    const first = Math.max(0, Math.floor(top / lineHeight) - 1);
+    const last = Math.min(this.lineCount, first + Math.ceil(this.source.clientHeight / lineHeight) + 3);
+    this.gutterLines.style.transform = `translateY(${first * lineHeight - top}px)`;
+    if (this.gutterRange && this.gutterRange[0] === first && this.gutterRange[1] === last) return;
+    this.gutterRange = [first, last];
+    const current = this.currentLine;
     const marks = new Map();
     for (const d of this.diagnostics) {
       if (!d.line) continue;
@@ -90,7 +102,7 @@ export class Editor {
     }
     const parts = [];
     let plain = '';
-    for (let n = 1; n <= count; n += 1) {
+    for (let n = first + 1; n <= last; n += 1) {
       const mark = marks.get(n);
       if (!mark && n !== current + 1) {
         plain += `${n}\n`;
@@ -105,7 +117,7 @@ export class Editor {
       parts.push(span, '\n');
     }
     if (plain) parts.push(plain);
-    this.gutter.replaceChildren(...parts, '\n');
+    this.gutterLines.replaceChildren(...parts);
   }
 
   renderRuler(lines, current) {
@@ -127,7 +139,7 @@ export class Editor {
   }
 
   syncScroll() {
-    this.gutter.scrollTop = this.source.scrollTop;
+    this.renderGutter();
     this.ruler.scrollLeft = this.source.scrollLeft;
   }
 }

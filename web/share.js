@@ -3,7 +3,21 @@
 // link checks every step and says in words what is wrong; a scene is never inflated past
 // kMaxSceneBytes, so no link can exhaust the page.
 export const kFragmentKey = 'scene=';
-export const kMaxSceneBytes = 1 << 20;
+// The largest scene the page takes, far above any real one (nine pictures of 25 rows and
+// the settings are a few hundred lines): a text area of many more lines takes the browser
+// seconds to lay out.
+export const kMaxSceneBytes = 256 << 10;
+export const kMaxSceneLines = 20000;
+
+// Why text is too large for the page, or null when it is not.
+export function sceneTooLarge(text) {
+  const bytes = new TextEncoder().encode(text).length;
+  if (bytes > kMaxSceneBytes) return `${bytes} bytes; at most ${kMaxSceneBytes}`;
+  let lines = 1;
+  for (let i = text.indexOf('\n'); i !== -1; i = text.indexOf('\n', i + 1)) lines += 1;
+  if (lines > kMaxSceneLines) return `${lines} lines; at most ${kMaxSceneLines}`;
+  return null;
+}
 // Longer links are offered as a file instead: many programs cut links past this length.
 export const kMaxLinkLength = 8000;
 const kMaxEncodedLength = Math.ceil((kMaxSceneBytes * 4) / 3) + 4;
@@ -74,11 +88,15 @@ export async function decodeFragment(fragment) {
     if (error instanceof LinkError) throw error;
     throw new LinkError("the link's scene is damaged (not deflate data, or cut short)");
   }
+  let text;
   try {
-    return new TextDecoder('utf-8', { fatal: true }).decode(bytes);
+    text = new TextDecoder('utf-8', { fatal: true }).decode(bytes);
   } catch {
     throw new LinkError("the link's scene is not text");
   }
+  const tooLarge = sceneTooLarge(text);
+  if (tooLarge) throw new LinkError(`the link's scene is too large (${tooLarge})`);
+  return text;
 }
 
 export function linkFor(encoded) {

@@ -16,11 +16,11 @@ const wait = { timeout: 120000, polling: 100 };
 
 async function show(page, options) {
   await page.evaluate((text, o) => window.smokedotsPage.run(text, o), scene, options);
-  await page.waitForFunction(() => window.smokedotsPage.state().stdout.endsWith('begin.\n\n'), wait);
+  await page.waitForFunction(() => window.smokedotsPage.state().stdoutTail.endsWith('begin.\n\n'), wait);
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.smokedotsPage.state().ended, wait);
   const s = await page.evaluate(() => window.smokedotsPage.state());
-  return { msPerFrame: (s.lastPresentMs - s.firstPresentMs) / (s.framesPresented - 1), stdout: s.stdout };
+  return { msPerFrame: (s.lastPresentMs - s.firstPresentMs) / (s.framesPresented - 1), stdout: await page.evaluate(() => window.smokedotsPage.stdout()) };
 }
 
 const median = (values) => values.slice().sort((a, b) => a - b)[Math.floor(values.length / 2)];

@@ -14,7 +14,7 @@ try {
   await page.setViewport({ width: 1280, height: 800 });
   await page.goto(server.url);
   await page.evaluate(() => window.smokedotsPage.ready);
-  await page.waitForFunction(() => window.smokedotsPage.state()?.stdout.endsWith('begin.\n\n'));
+  await page.waitForFunction(() => window.smokedotsPage.state()?.stdoutTail.endsWith('begin.\n\n'));
   await page.keyboard.press('Space');
   await new Promise((resolve) => setTimeout(resolve, 3000));
   await page.evaluate(() => {

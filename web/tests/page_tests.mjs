@@ -36,10 +36,13 @@ async function closePage(page) {
   check(errors.length === 0, `the page had JavaScript errors: ${errors.join('; ')}`);
 }
 
-const state = (page) => page.evaluate(() => window.smokedotsPage.state());
+const state = (page) => page.evaluate(() => ({
+  ...window.smokedotsPage.state(),
+  stdout: window.smokedotsPage.stdout(),
+}));
 const waitFor = (page, fn, arg) => page.waitForFunction(fn, kWait, arg);
 const waitForPrompt = (page) =>
-  waitFor(page, (prompt) => window.smokedotsPage.state()?.stdout.endsWith(prompt), kPrompt);
+  waitFor(page, (prompt) => window.smokedotsPage.state()?.stdoutTail.endsWith(prompt), kPrompt);
 const waitForEnd = (page) => waitFor(page, () => window.smokedotsPage.state()?.ended);
 
 // The report's frame rate differs from run to run; everything else is compared exactly.
@@ -174,7 +177,7 @@ async function anyTextKeepsThePageWorking() {
     await page.evaluate((t) => window.smokedotsPage.run(t, { fps: 0, frames: 20 }), text);
     await waitFor(page, (prompt) => {
       const s = window.smokedotsPage.state();
-      return s.ended || s.stdout.endsWith(prompt);
+      return s.ended || s.stdoutTail.endsWith(prompt);
     }, kPrompt);
     if (!(await state(page)).ended) {
       await page.keyboard.press('Space');
@@ -185,9 +188,15 @@ async function anyTextKeepsThePageWorking() {
   }
   // Too large to run: a message, and the page stays as it was.
   const before = (await state(page)).id;
-  await page.evaluate(() => window.smokedotsPage.run('#'.repeat(2 << 20)));
-  check(/too large/.test(await page.evaluate(() => window.smokedotsPage.message())), 'too large');
-  checkEqual((await state(page)).id, before, 'no run was started');
+  for (const [what, text, reason] of [
+    ['bytes', '#'.repeat(300 << 10), /too large to run \(307200 bytes; at most 262144\)/],
+    ['lines', '#\n'.repeat(30000), /too large to run \(30001 lines; at most 20000\)/],
+  ]) {
+    await page.evaluate((t) => window.smokedotsPage.run(t), text);
+    const message = await page.evaluate(() => window.smokedotsPage.message());
+    check(reason.test(message), `too many ${what}: ${message}`);
+    checkEqual((await state(page)).id, before, `too many ${what}: no run was started`);
+  }
   await closePage(page);
 }
 
@@ -209,17 +218,22 @@ async function shareLinkRoundTrips() {
 }
 
 async function brokenLinksSayWhy() {
-  const bomb = await (async () => {
+  // Compressed as the page's links are, in the page.
+  const encodeInPage = async (text) => {
     const page = await openPage();
-    // 4 MiB of one letter: a few KB compressed, too much inflated.
-    const encoded = await page.evaluate(async () => {
-      const stream = new Blob(['a'.repeat(4 << 20)]).stream().pipeThrough(new CompressionStream('deflate'));
+    const encoded = await page.evaluate(async (t) => {
+      const stream = new Blob([t]).stream().pipeThrough(new CompressionStream('deflate'));
       const bytes = new Uint8Array(await new Response(stream).arrayBuffer());
-      return btoa(String.fromCharCode(...bytes)).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
-    });
+      let binary = '';
+      for (const b of bytes) binary += String.fromCharCode(b);
+      return btoa(binary).replace(/\+/g, '-').replace(/\//g, '_').replace(/=+$/, '');
+    }, text);
     await closePage(page);
     return encoded;
-  })();
+  };
+  // 4 MiB of one letter: a few KB compressed, too much inflated.
+  const bomb = await encodeInPage('a'.repeat(4 << 20));
+  const manyLines = await encodeInPage('#\n'.repeat(30000));
   const good = await (async () => {
     const page = await openPage();
     const link = await page.evaluate(() => window.smokedotsPage.share());
@@ -233,6 +247,7 @@ async function brokenLinksSayWhy() {
     ['cut short', `#scene=${good.slice(0, Math.floor(good.length / 2))}`, /damaged|cut short/],
     ['one character too many', `#scene=${good}A`, /damaged|cut short/],
     ['too large inflated', `#scene=${bomb}`, /larger than/],
+    ['too many lines', `#scene=${manyLines}`, /too large \(30001 lines/],
     // Longer than any scene's link, but within what the browser takes as an address (2 MB).
     ['too long', `#scene=${'A'.repeat(1500000)}`, /too long/],
   ];
