@@ -3,6 +3,7 @@
 
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "driver/scene_modes.h"
 #include "driver/timing.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
@@ -30,6 +31,19 @@ int main(int argumentCount, char** arguments) {
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
+    }
+
+    // The authoring modes read the script as a rehearsal: no display, no show.
+    if (commandLine.checkScript || commandLine.explainScript) {
+        if (commandLine.scriptPath == nullptr) {
+            platformReportError("no script was named");
+            std::fputs(usageText(), stderr);
+            return kExitScriptUnreadable;
+        }
+        int status = 0;
+        if (commandLine.explainScript) status = runSceneExplain(commandLine.scriptPath);
+        if (commandLine.checkScript) status = runSceneCheck(commandLine.scriptPath);
+        return status;
     }
 
     platformStart(commandLine.platform);

@@ -10,7 +10,9 @@ struct CommandLine {
     const char* scriptPath = nullptr;  // nullptr: no script was named
     bool showHelp = false;
     bool showVersion = false;
-    std::string error;  // not empty: the command line is wrong, and this says how
+    bool checkScript = false;    // --check: diagnostics of the script, no show
+    bool explainScript = false;  // --explain: the script line by line in words, no show
+    std::string error;           // not empty: the command line is wrong, and this says how
 };
 
 CommandLine parseCommandLine(int argumentCount, char** arguments);

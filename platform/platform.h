@@ -80,6 +80,21 @@ std::uint32_t platformReadTicks();
 // Memory: a block of the given size, or nullptr when memory is short.
 void* platformAllocateBlock(std::size_t bytes);
 
+// Trials: a stretch of the program run as a rehearsal that leaves the machine as it is,
+// such as reading a script only to check it, any number of times in one process. While a
+// trial is on, console text and error lines are collected in the record instead of being
+// written, video mode switches are ignored, and platformExit calls exitTrap with the
+// status in place of ending the process (nothing is shut down). The trap must not return:
+// it jumps back (longjmp) to where the trial began; a trap that returns, or none, lets
+// the process end as usual. Trials do not nest; platformEndTrial turns the trial off.
+struct PlatformTrial {
+    std::string standardOutput;  // what platformPrint would have written
+    std::string standardError;   // what platformReportError would have written
+    void (*exitTrap)(int status) = nullptr;
+};
+void platformBeginTrial(PlatformTrial* trial);
+void platformEndTrial();
+
 // Text files read as DOS read them: carriage returns dropped wherever they stand, a
 // Ctrl-Z byte ends the file for good.
 struct PlatformTextFile;
@@ -90,5 +105,10 @@ PlatformTextFile* platformOpenTextFile(const char* path);
 const char* platformOpenError();
 // Reads up to and including the next line feed, at most 128 characters, then a zero byte.
 // Returns false, leaving the buffer unchanged, at the end of the file with nothing read,
-// or after a read error.
-bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]);
+// or after a read error. When length is given it receives the number of characters read
+// (the zero byte stands at that index; the line may hold zero bytes of its own before it).
+bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize],
+                      int* length = nullptr);
+// Closes a file that platformOpenTextFile opened (nullptr is ignored). The show never
+// closes its script; a check that reads scripts again and again closes each one.
+void platformCloseTextFile(PlatformTextFile* file);

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
+#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
-#include "platform/capture/screenshot.h"
 
 namespace {
 
@@ -114,6 +114,7 @@ void leaveGraphics() {
 }  // namespace
 
 void platformSetVideoMode(int mode) {
+    if (activeTrial() != nullptr) return;  // a trial leaves the screen as it is
     // What the console holds goes out before the screen changes, also when redirected.
     std::fflush(stdout);
     const bool wasGraphics = videoMode == kVideoModeGraphics;
