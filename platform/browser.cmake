@@ -1,7 +1,8 @@
 # The machine's services in a web page: the browser's own files for the console, the
 # keyboard, the start and end of a run and the video services (the canvas is the display);
 # the shared files for the tick arithmetic, frame pacing, memory, quoted paths, text files
-# (read from the in-memory file system the page writes the scene into) and the colours.
+# (read from the in-memory file system the page writes the scene into), trials and the
+# colours.
 add_library(smokedots_platform STATIC
   browser_console.cpp
   browser_keyboard.cpp
@@ -14,6 +15,7 @@ add_library(smokedots_platform STATIC
   quoted_path.cpp
   text_file.cpp
   ticks.cpp
+  trial.cpp
   display/browser_display.cpp)
 # The page's side of the back end: canvas, text screen and keys, called from the C++ files.
 set(SMOKEDOTS_BROWSER_JS_LIBRARY ${CMAKE_CURRENT_SOURCE_DIR}/display/browser_display.js

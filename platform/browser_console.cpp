@@ -2,7 +2,8 @@
 // places it at the cursor as the PC's screen did (a line feed is carriage return and line
 // feed there), and the cursor is placed on that screen. Error lines go to the page, which
 // shows them on the text screen and at their line in the editor. A script that prints a
-// great deal lets the page breathe while it does.
+// great deal lets the page breathe while it does. During a trial (the scene checker's
+// rehearsal) the text is collected in the trial's record instead.
 #include <cstdarg>
 #include <cstdio>
 #include <string>
@@ -42,6 +43,10 @@ void platformPrint(const char* format, ...) {
     va_start(arguments, format);
     const std::string text = formatted(format, arguments);
     va_end(arguments);
+    if (PlatformTrial* trial = activeTrial()) {
+        trial->standardOutput += text;
+        return;
+    }
     smokedots_console_write(text.data(), text.size());
     browserYieldWhenDue();
 }
@@ -51,10 +56,15 @@ void platformReportError(const char* format, ...) {
     va_start(arguments, format);
     const std::string text = formatted(format, arguments);
     va_end(arguments);
+    if (PlatformTrial* trial = activeTrial()) {
+        trial->standardError += "smokedots: " + text + "\n";
+        return;
+    }
     smokedots_report_error(text.c_str());
 }
 
 void platformSetCursor(int column, int row) {
+    if (activeTrial() != nullptr) return;
     if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
     smokedots_console_cursor(column, row);
 }

@@ -35,6 +35,10 @@ void platformStart(const PlatformOptions& options) {
 }
 
 void platformExit(int status) {
+    // A trial ends here, the page untouched: the trap jumps back.
+    if (PlatformTrial* trial = activeTrial(); trial != nullptr && trial->exitTrap != nullptr) {
+        trial->exitTrap(status);
+    }
     smokedots_run_ends(status);
     emscripten_force_exit(status);
     __builtin_unreachable();

@@ -42,6 +42,7 @@ void yieldToBrowser(std::int64_t milliseconds) {
 }  // namespace
 
 void platformSetVideoMode(int mode) {
+    if (activeTrial() != nullptr) return;  // a trial leaves the screen as it is
     const bool wasGraphics = videoMode == kVideoModeGraphics;
     const bool isGraphics = mode == kVideoModeGraphics;
     const bool changed = mode != videoMode;

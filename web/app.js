@@ -5,7 +5,7 @@ import { Editor } from './editor.js';
 import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
-import { preloadModule, startRun } from './run.js';
+import { checkScene, preloadModule, startRun } from './run.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
@@ -23,11 +23,16 @@ const editor = new Editor({
 const kDefaultScene = 'galaxy.scene';
 const kEditedName = 'scene.scene';
 const kDoubleClickMs = 300;
+const kCheckDelayMs = 400;
 
 let activeRun = null;  // the host of the run the page shows
 let lastGood = null;   // { text, name } of the last scene that reached the show
 let sceneName = kEditedName;
 let nextRunId = 1;
+let checkFindings = [];  // the checker's findings on the editor's text
+let runFindings = [];    // the error line that stopped the run
+let checkSequence = 0;
+let checkTimer = null;
 
 function showMessage(text, kind = 'error', action = null) {
   const box = $('message');
@@ -113,10 +118,52 @@ function makeHost(text, name) {
   return host;
 }
 
+function showFindings() {
+  // The run's own error line stands first; the checker's stop at the same line is the same.
+  const stops = new Set(runFindings.map((d) => d.line));
+  const checked = checkFindings.filter((d) => !(d.severity === 'error' && stops.has(d.line)));
+  editor.setDiagnostics([...runFindings, ...checked]);
+}
+
+// The checker's findings as the editor lists them: warnings at their line and column, a
+// stop as an error at its line.
+function findingsOf(check) {
+  const findings = check.warnings.map((w) => ({
+    line: w.line > 0 ? w.line : null,
+    column: w.column > 0 ? w.column : null,
+    message: w.message,
+    severity: 'warning',
+  }));
+  if (check.stopStatus !== 0) {
+    const stop = diagnosticOf(check.stopMessage || `the show would stop with status ${check.stopStatus}`);
+    findings.unshift({ ...stop, line: check.stopLine > 0 ? check.stopLine : stop.line });
+  }
+  return findings;
+}
+
+// Checks the editor's text (at once, or after a pause in typing) and shows the findings
+// if the text is still the same when they come.
+function checkEditorText({ delayMs = 0 } = {}) {
+  clearTimeout(checkTimer);
+  const sequence = ++checkSequence;
+  checkTimer = setTimeout(async () => {
+    const text = editor.text;
+    if (sceneTooLarge(text)) return;
+    try {
+      const check = await checkScene({ sceneBytes: new TextEncoder().encode(text), name: sceneName });
+      if (sequence !== checkSequence || text !== editor.text) return;
+      checkFindings = findingsOf(check);
+      showFindings();
+    } catch (error) {
+      console.warn('smokedots: the scene check failed:', error);
+    }
+  }, delayMs);
+}
+
 function reportFailure(host) {
-  const diagnostics = host.errors.map(diagnosticOf);
-  editor.setDiagnostics(diagnostics);
-  const first = diagnostics[0];
+  runFindings = host.errors.map(diagnosticOf);
+  showFindings();
+  const first = runFindings[0];
   const where = first && first.line ? ` at line ${first.line}: ${first.message}` : first ? `: ${first.message}` : '';
   const action = lastGood && lastGood.text !== editor.text
     ? { label: 'Back to the last scene that ran', run: () => loadScene(lastGood.text, lastGood.name) }
@@ -134,7 +181,9 @@ function run(text = editor.text, { fps = 70, frames = -1 } = {}) {
   const sceneBytes = new TextEncoder().encode(text);
   if (activeRun) activeRun.retired = true;
   hideMessage();
-  editor.setDiagnostics([]);
+  runFindings = [];
+  showFindings();
+  checkEditorText();
   textScreen.clear();
   screen.framesPresented = 0;
   const host = makeHost(text, sceneName);
@@ -260,6 +309,10 @@ for (const id of ['stage', 'text-screen']) {
 }
 
 $('run').addEventListener('click', () => run());
+$('source').addEventListener('input', () => {
+  runFindings = [];
+  checkEditorText({ delayMs: kCheckDelayMs });
+});
 // After a button has done its work the keys go to the show again, not to the button.
 const refocusShow = () => $('show').focus({ preventScroll: true });
 $('share').addEventListener('click', () => {

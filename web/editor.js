@@ -45,15 +45,18 @@ export class Editor {
     this.update(true);
   }
 
-  // diagnostics: [{ line (from 1), column (from 0, or null), message, severity }]
+  // diagnostics: [{ line (from 1, or null), column (from 1, or null), message,
+  // severity ('error' or 'warning') }]
   setDiagnostics(diagnostics) {
     this.diagnostics = diagnostics;
     this.diagnosticsList.replaceChildren(
       ...diagnostics.map((d) => {
         const item = document.createElement('li');
         item.className = d.severity;
-        item.textContent = d.line ? `line ${d.line}${d.column != null ? `, column ${d.column}` : ''}: ${d.message}` : d.message;
-        if (d.line) item.addEventListener('click', () => this.goToLine(d.line, d.column ?? 0));
+        // As a compiler says it: line and column counted from 1.
+        const where = d.line ? `${d.line}:${d.column != null ? `${d.column}:` : ''} ` : '';
+        item.textContent = `${where}${d.severity}: ${d.message}`;
+        if (d.line) item.addEventListener('click', () => this.goToLine(d.line, (d.column ?? 1) - 1));
         return item;
       }),
     );

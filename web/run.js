@@ -47,3 +47,22 @@ export async function startRun({ sceneBytes, name, fps = 70, frames = -1, host }
   };
   return createSmokedots(settings);
 }
+
+// The scene checker's findings for the script: { warnings: [{ line, column, message,
+// sourceLine }], stopStatus, stopLine, stopMessage }. It reads the script with the show's
+// own reader on an instance of its own, as a rehearsal: nothing is shown.
+export async function checkScene({ sceneBytes, name }) {
+  const module = await compiledModule();
+  const settings = {
+    noInitialRun: true,
+    print: () => {},
+    printErr: () => {},
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      return {};
+    },
+    preRun: [() => settings.FS.writeFile(name, sceneBytes)],
+  };
+  const instance = await createSmokedots(settings);
+  return JSON.parse(instance.ccall('smokedots_check_scene', 'string', ['string'], [name]));
+}

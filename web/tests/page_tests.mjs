@@ -165,6 +165,27 @@ async function stoppedSceneShowsItsLine() {
   await closePage(page);
 }
 
+async function checkerWarningsAtTheirLines() {
+  const page = await openPage();
+  await waitForPrompt(page);
+  // A field written without its leading zeros: the checker's warning at line 2, column 4,
+  // shown while typing, before any run.
+  await page.click('#source');
+  await page.keyboard.down('Control');
+  await page.keyboard.press('Home');
+  await page.keyboard.up('Control');
+  await page.keyboard.type('# edited\nir 2\n');
+  await waitFor(page, () => window.smokedotsPage.diagnostics().some((d) => d.line === 2));
+  const finding = (await page.evaluate(() => window.smokedotsPage.diagnostics())).find((d) => d.line === 2);
+  checkEqual(finding.severity, 'warning', 'severity');
+  checkEqual(finding.column, 4, 'column');
+  check(/roll increment reads -228.*did you mean 'ir 002'/.test(finding.message), `message: ${finding.message}`);
+  checkEqual(await page.$eval('#gutter .warning', (element) => element.textContent), '2', 'the gutter marks line 2');
+  const listed = await page.$eval('#diagnostics', (element) => element.innerText);
+  check(listed.includes("2:4: warning: roll increment reads -228"), `listed: ${listed}`);
+  await closePage(page);
+}
+
 async function anyTextKeepsThePageWorking() {
   const page = await openPage();
   await waitForPrompt(page);
@@ -278,6 +299,7 @@ try {
     ['a key or click starts the show, a key ends it, the report appears', keysStartAndEndTheShow],
     ['an edited scene runs', editedSceneRuns],
     ['a scene that stops shows its error line on the screen and in the editor', stoppedSceneShowsItsLine],
+    ['warnings of the scene checker are shown at their lines while editing', checkerWarningsAtTheirLines],
     ['any text keeps the page working', anyTextKeepsThePageWorking],
     ['a share link round-trips', shareLinkRoundTrips],
     ['broken links show a message', brokenLinksSayWhy],
