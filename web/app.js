@@ -310,6 +310,7 @@ for (const id of ['stage', 'text-screen']) {
 
 $('run').addEventListener('click', () => run());
 $('source').addEventListener('input', () => {
+  $('scenes').value = '';  // the menu's scene is no longer what the editor holds
   runFindings = [];
   checkEditorText({ delayMs: kCheckDelayMs });
 });
@@ -376,6 +377,7 @@ function latin1(bytes) {
 window.smokedotsPage = {
   run: (text, options) => {
     sceneName = kEditedName;
+    $('scenes').value = '';
     if (!sceneTooLarge(text)) editor.setText(text);
     const host = run(text, options);
     return host ? host.id : null;

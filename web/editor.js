@@ -132,7 +132,7 @@ export class Editor {
       const width = last - first + 1;
       const span = document.createElement('span');
       span.textContent = label.length > width ? label.slice(0, width) : label.padEnd(width, ' ');
-      span.title = `${label}: columns ${first}${last > first ? `..${last}` : ''}`;
+      span.title = `${label}: column${last > first ? `s ${first}..${last}` : ` ${first}`} (counted from 0)`;
       parts.push(span);
       column = last + 1;
     }
