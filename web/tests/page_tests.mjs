@@ -22,6 +22,9 @@ const browser = await launchChromium(chromium);
 // A fresh page at url (default: the site), ready, with its JavaScript errors collected.
 async function openPage(url = server.url) {
   const page = await browser.newPage();
+  // The page's downloads (the PNG, a scene too long for a link) are not saved anywhere.
+  const session = await page.createCDPSession();
+  await session.send('Browser.setDownloadBehavior', { behavior: 'deny' });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
   await page.setViewport({ width: 1280, height: 900 });
@@ -96,6 +99,46 @@ function sameAsNative(sceneName, frames) {
     check(pngRgb(png).equals(expected.rgb), 'the downloaded PNG has other colours than the native one');
     await closePage(page);
   };
+}
+
+// The text screen's own rules, case by case: where the cursor goes and what is shown.
+async function textScreenActsAsThePcScreen() {
+  const page = await openPage();
+  const results = await page.evaluate(async () => {
+    const { TextScreen } = await import('./text_screen.js');
+    const cases = [
+      // [what, steps, expected rows (from 1) as { row: text }, expected cursor [column, row]]
+      ['line feed is carriage return and line feed', [['w', 'ab\ncd']], { 1: 'ab', 2: 'cd' }, [3, 2]],
+      ['column 80 wraps to the next row', [['w', 'x'.repeat(81)]], { 1: 'x'.repeat(80), 2: 'x' }, [2, 2]],
+      ['the last row scrolls the screen up', [['w', Array.from({ length: 26 }, (_, i) => `r${i + 1}`).join('\n')]],
+        Object.fromEntries(Array.from({ length: 25 }, (_, i) => [i + 1, `r${i + 2}`])), [4, 25]],
+      ['a tab goes to the next multiple of 8', [['w', 'a\tb']], { 1: 'a       b' }, [10, 1]],
+      ['a backspace goes one back', [['w', 'ab\bc']], { 1: 'ac' }, [3, 1]],
+      ['the cursor is placed by column and row', [['c', 40, 5], ['w', 'Frames']], { 5: `${' '.repeat(39)}Frames` }, [46, 5]],
+      ['a position off the screen is ignored', [['w', 'a'], ['c', 81, 1], ['c', 1, 26], ['c', 0, 3], ['w', 'b']], { 1: 'ab' }, [3, 1]],
+      ['bytes show in code page 437', [['b', [0x01, 0xb0, 0xdb, 0xe1, 0x7f]]], { 1: '☺░█ß⌂' }, [6, 1]],
+    ];
+    return cases.map(([what, steps, rows, cursor]) => {
+      const screen = new TextScreen(document.createElement('pre'));
+      for (const [kind, a, b] of steps) {
+        if (kind === 'w') screen.writeText(a);
+        if (kind === 'b') screen.write(a);
+        if (kind === 'c') screen.setCursor(a, b);
+      }
+      const shown = screen.text().split('\n');
+      const problems = [];
+      for (let r = 1; r <= 25; r += 1) {
+        const expected = (rows[r] ?? '').padEnd(80, ' ');
+        if (shown[r - 1] !== expected) problems.push(`row ${r}: ${JSON.stringify(shown[r - 1].trimEnd())}`);
+      }
+      if (screen.column + 1 !== cursor[0] || screen.row + 1 !== cursor[1]) {
+        problems.push(`cursor at ${screen.column + 1},${screen.row + 1}`);
+      }
+      return [what, problems];
+    });
+  });
+  for (const [what, problems] of results) check(problems.length === 0, `${what}: ${problems.join('; ')}`);
+  await closePage(page);
 }
 
 async function keysStartAndEndTheShow() {
@@ -231,6 +274,21 @@ async function shareLinkRoundTrips() {
   const stdout = (await state(page)).stdout;
   await closePage(page);
 
+  // A scene that does not compress into a link is offered as a file instead.
+  let seed = 1;
+  const noise = Array.from({ length: 16000 }, (_, i) => {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    return i % 60 === 59 ? '\n' : String.fromCharCode(33 + (seed >> 16) % 90);
+  }).join('');
+  const page2 = await openPage();
+  await page2.evaluate((text) => window.smokedotsPage.run(text), noise);
+  const long = await page2.evaluate(() => window.smokedotsPage.share());
+  check(long.length > 8000, `the noise scene's link is ${long.length} characters`);
+  check(/too long for a link .* saved as a file/.test(await page2.evaluate(() => window.smokedotsPage.message())),
+    'the message offers the file');
+  checkEqual(await page2.evaluate(() => window.location.hash), '', 'the address keeps no fragment');
+  await closePage(page2);
+
   const opened = await openPage(link);
   await waitForPrompt(opened);
   checkEqual(await opened.evaluate(() => window.smokedotsPage.editorText()), scene, 'the scene in the link');
@@ -296,6 +354,7 @@ try {
   ok = await runTests([
     ['galaxy: frame 150 and the console equal the native program', sameAsNative('galaxy.scene', 150)],
     ['heartbeat: frame 97 and the console equal the native program', sameAsNative('heartbeat.scene', 97)],
+    ['the text screen places text as the screen of the PC did', textScreenActsAsThePcScreen],
     ['a key or click starts the show, a key ends it, the report appears', keysStartAndEndTheShow],
     ['an edited scene runs', editedSceneRuns],
     ['a scene that stops shows its error line on the screen and in the editor', stoppedSceneShowsItsLine],
