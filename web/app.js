@@ -29,7 +29,8 @@ let activeRun = null;  // the host of the run the page shows
 let lastGood = null;   // { text, name } of the last scene that reached the show
 let sceneName = kEditedName;
 let nextRunId = 1;
-let checkFindings = [];  // the checker's findings on the editor's text
+let checkFindings = [];  // the checker's findings on checkedText
+let checkedText = null;
 let runFindings = [];    // the error line that stopped the run
 let checkSequence = 0;
 let checkTimer = null;
@@ -153,6 +154,7 @@ function checkEditorText({ delayMs = 0 } = {}) {
       const check = await checkScene({ sceneBytes: new TextEncoder().encode(text), name: sceneName });
       if (sequence !== checkSequence || text !== editor.text) return;
       checkFindings = findingsOf(check);
+      checkedText = text;
       showFindings();
     } catch (error) {
       console.warn('smokedots: the scene check failed:', error);
@@ -166,7 +168,7 @@ function reportFailure(host) {
   const first = runFindings[0];
   const where = first && first.line ? ` at line ${first.line}: ${first.message}` : first ? `: ${first.message}` : '';
   const action = lastGood && lastGood.text !== editor.text
-    ? { label: 'Back to the last scene that ran', run: () => loadScene(lastGood.text, lastGood.name) }
+    ? { label: 'Back to the last good scene', run: () => loadScene(lastGood.text, lastGood.name) }
     : null;
   showMessage(`The scene stopped with status ${host.status}${where}.`, 'error', action);
 }
@@ -182,6 +184,7 @@ function run(text = editor.text, { fps = 70, frames = -1 } = {}) {
   if (activeRun) activeRun.retired = true;
   hideMessage();
   runFindings = [];
+  if (text !== checkedText) checkFindings = [];
   showFindings();
   checkEditorText();
   textScreen.clear();
@@ -209,6 +212,8 @@ async function chooseBundled(name) {
   try {
     loadScene(await fetchScene(name), name);
     $('scenes').value = name;
+    // The address no longer holds the scene on show.
+    if (window.location.hash) history.replaceState(null, '', window.location.pathname + window.location.search);
   } catch (error) {
     showMessage(`The scene ${name} cannot be loaded: ${error.message}`);
   }
@@ -221,10 +226,13 @@ async function openFragment({ fallback = null } = {}) {
   try {
     text = await decodeFragment(window.location.hash);
   } catch (error) {
-    if (fallback) await fallback();
     const reason = error instanceof LinkError ? error.message : `it cannot be read (${error.message})`;
-    const still = lastGood || activeRun ? ' The scene before it is still here.' : '';
-    showMessage(`This link's scene cannot be opened: ${reason}.${still}`);
+    let instead = ' The scene before it is still here.';
+    if (fallback) {
+      await fallback();
+      instead = ` The page shows ${kDefaultScene.replace(/\.scene$/, '')} instead.`;
+    }
+    showMessage(`This link's scene cannot be opened: ${reason}.${instead}`);
     return true;
   }
   if (text === null) return false;
