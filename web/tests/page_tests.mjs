@@ -161,6 +161,24 @@ async function keysStartAndEndTheShow() {
   await closePage(page);
 }
 
+async function fullscreenIsNoKey() {
+  const page = await openPage();
+  await waitForPrompt(page);
+  const fullscreen = () => page.evaluate(() => document.fullscreenElement?.id ?? null);
+  const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  await page.click('#stage', { count: 2 });
+  await pause(500);  // past the double-click time: a lone click would have counted by now
+  checkEqual(await fullscreen(), 'stage', 'a double click switches fullscreen on');
+  await page.keyboard.press('F11');
+  await pause(200);
+  checkEqual(await fullscreen(), null, 'F11 switches it off');
+  await page.click('#fullscreen');
+  await pause(200);
+  checkEqual(await fullscreen(), 'stage', 'the button switches it on');
+  checkEqual((await state(page)).graphics, false, 'none of these started the show');
+  await closePage(page);
+}
+
 async function editedSceneRuns() {
   const page = await openPage();
   await waitForPrompt(page);
@@ -356,6 +374,7 @@ try {
     ['heartbeat: frame 97 and the console equal the native program', sameAsNative('heartbeat.scene', 97)],
     ['the text screen places text as the screen of the PC did', textScreenActsAsThePcScreen],
     ['a key or click starts the show, a key ends it, the report appears', keysStartAndEndTheShow],
+    ['fullscreen on a double click, F11 and the button, none of them a key', fullscreenIsNoKey],
     ['an edited scene runs', editedSceneRuns],
     ['a scene that stops shows its error line on the screen and in the editor', stoppedSceneShowsItsLine],
     ['warnings of the scene checker are shown at their lines while editing', checkerWarningsAtTheirLines],
