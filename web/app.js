@@ -5,7 +5,7 @@ import { Editor } from './editor.js';
 import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
-import { checkScene, preloadModule, startRun } from './run.js';
+import { checkScene, preloadModule, smokeStepTarget, startRun } from './run.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
@@ -416,5 +416,6 @@ window.smokedotsPage = {
   editorText: () => editor.text,
   diagnostics: () => editor.diagnostics.slice(),
   share,
+  smokeStepTarget,
   ready: start(),
 };

@@ -48,10 +48,9 @@ export async function startRun({ sceneBytes, name, fps = 70, frames = -1, host }
   return createSmokedots(settings);
 }
 
-// The scene checker's findings for the script: { warnings: [{ line, column, message,
-// sourceLine }], stopStatus, stopLine, stopMessage }. It reads the script with the show's
-// own reader on an instance of its own, as a rehearsal: nothing is shown.
-export async function checkScene({ sceneBytes, name }) {
+// An instance that runs nothing by itself, for a call into the module; files are written
+// into its file system first.
+async function idleInstance(files = {}) {
   const module = await compiledModule();
   const settings = {
     noInitialRun: true,
@@ -61,8 +60,23 @@ export async function checkScene({ sceneBytes, name }) {
       WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
       return {};
     },
-    preRun: [() => settings.FS.writeFile(name, sceneBytes)],
+    preRun: [() => {
+      for (const [name, bytes] of Object.entries(files)) settings.FS.writeFile(name, bytes);
+    }],
   };
-  const instance = await createSmokedots(settings);
+  return createSmokedots(settings);
+}
+
+// The scene checker's findings for the script: { warnings: [{ line, column, message,
+// sourceLine }], stopStatus, stopLine, stopMessage }. It reads the script with the show's
+// own reader on an instance of its own, as a rehearsal: nothing is shown.
+export async function checkScene({ sceneBytes, name }) {
+  const instance = await idleInstance({ [name]: sceneBytes });
   return JSON.parse(instance.ccall('smokedots_check_scene', 'string', ['string'], [name]));
+}
+
+// The instruction set the smoke step runs on here: "WASM" (SIMD) or "EMU128" (plain loop).
+export async function smokeStepTarget() {
+  const instance = await idleInstance();
+  return instance.ccall('smokedots_smoke_step_target', 'string', [], []);
 }

@@ -34,7 +34,8 @@ try {
     for (let i = 0; i < 5; i += 1) unpaced.push((await show(page, { fps: 0, frames: 1000 })).msPerFrame);
     const paced = await show(page, { fps: 70, frames: 700 });
     const reported = /(\d+\.\d+)high:/.exec(paced.stdout)[1];
-    console.log(`${site}: unpaced ${median(unpaced).toFixed(3)} ms a frame (median of ` +
+    const target = await page.evaluate(() => window.smokedotsPage.smokeStepTarget());
+    console.log(`${site} (smoke step on ${target}): unpaced ${median(unpaced).toFixed(3)} ms a frame (median of ` +
       `${unpaced.map((v) => v.toFixed(3)).join(', ')}), ${(1000 / median(unpaced)).toFixed(0)} frames/s; ` +
       `paced at 70: ${(1000 / paced.msPerFrame).toFixed(2)} frames/s by performance.now, ` +
       `${reported} in the show's own report`);

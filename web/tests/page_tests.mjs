@@ -94,6 +94,8 @@ function sameAsNative(sceneName, frames) {
     check(indices.equals(expected.indices),
       `frame ${frames} differs from the native screenshot at ${indices.findIndex((v, i) => v !== expected.indices[i])}`);
     check(expected.indices.some((v) => v !== 0), 'the native frame is not all black');
+    checkEqual(await page.evaluate(() => window.smokedotsPage.smokeStepTarget()), 'WASM',
+      'the smoke step runs on WebAssembly SIMD');
     // The page's picture download has the native screenshot's colours.
     const png = Buffer.from(await page.evaluate(() => window.smokedotsPage.framePng()), 'base64');
     check(pngRgb(png).equals(expected.rgb), 'the downloaded PNG has other colours than the native one');
