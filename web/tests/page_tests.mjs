@@ -143,6 +143,38 @@ async function textScreenActsAsThePcScreen() {
   await closePage(page);
 }
 
+// The ruler's fields for each kind of line, and which lines are picture rows.
+async function rulerKnowsTheColumns() {
+  const page = await openPage();
+  const results = await page.evaluate(async () => {
+    const { lineLayout, pictureRows } = await import('./scene_layout.js');
+    const fields = (line, row = null) => lineLayout(line, row).fields.map(([a, b]) => `${a}-${b}`).join(' ');
+    const lines = ['m 2', 'od 1', '|.', 'm 1', 'od 2', ...Array(25).fill('|  .'), 'ir 001'];
+    const rows = pictureRows(lines);
+    return [
+      ['ir', fields('ir 002'), '0-1 3-5'],
+      ['hy', fields('hy 095'), '0-1 3-5'],
+      ['w', fields('w 001 000'), '0-0 2-4 6-8'],
+      ['m', fields('m 1'), '0-0 2-2'],
+      ['os', fields('os 4'), '0-1 3-3'],
+      ['ol', fields('ol 1  220'), '0-1 3-3 6-8'],
+      ['od', fields('od 1'), '0-1 3-3'],
+      ['tsx', fields('tsx 10'), '0-1 2-2 4-5'],
+      ['z', fields('z 48 frames'), '0-0 2-3'],
+      ['p', fields('p003 080  00 00 00 10 00 30'), '0-0 1-3 5-7 10-11 13-14 16-17 19-20 22-23 25-26'],
+      ['comment', fields('# galaxy'), ''],
+      ['picture row', fields('|  .', { object: '2', row: 0 }), '0-0 1-25'],
+      // An od line read while the mode is not DOT has no picture rows after it.
+      ['rows after od in POLYGONS mode', String(rows[2]), 'null'],
+      ['first picture row', JSON.stringify(rows[5]), '{"object":"2","row":0}'],
+      ['last picture row', JSON.stringify(rows[29]), '{"object":"2","row":24}'],
+      ['the line after the picture', String(rows[30]), 'null'],
+    ];
+  });
+  for (const [what, actual, expected] of results) checkEqual(actual, expected, what);
+  await closePage(page);
+}
+
 async function keysStartAndEndTheShow() {
   const page = await openPage();
   await waitForPrompt(page);
@@ -375,6 +407,7 @@ try {
     ['galaxy: frame 150 and the console equal the native program', sameAsNative('galaxy.scene', 150)],
     ['heartbeat: frame 97 and the console equal the native program', sameAsNative('heartbeat.scene', 97)],
     ['the text screen places text as the screen of the PC did', textScreenActsAsThePcScreen],
+    ['the ruler knows the fixed columns of every command', rulerKnowsTheColumns],
     ['a key or click starts the show, a key ends it, the report appears', keysStartAndEndTheShow],
     ['fullscreen on a double click, F11 and the button, none of them a key', fullscreenIsNoKey],
     ['an edited scene runs', editedSceneRuns],
