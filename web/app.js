@@ -191,6 +191,7 @@ function run(text = editor.text, { fps = 70, frames = -1 } = {}) {
   screen.framesPresented = 0;
   const host = makeHost(text, sceneName);
   activeRun = host;
+  document.title = `smokedots - ${sceneName}`;  // as the window is titled
   startRun({ sceneBytes, name: sceneName, fps, frames, host }).catch((error) => host.failed(String(error)));
   $('show').focus({ preventScroll: true });
   return host;
