@@ -16,6 +16,14 @@ const chromium = process.env.SMOKEDOTS_CHROMIUM ?? '/usr/bin/chromium';
 const kWait = { timeout: 30000, polling: 50 };
 const kPrompt = 'Press any key to begin.\n\n';
 
+for (const [what, file, how] of [['the site', path.join(site, 'index.html'), 'tools/build-web.sh'],
+  ['the native program', native, 'cmake --build build']]) {
+  if (!fs.existsSync(file)) {
+    console.error(`page_tests: ${what} is missing (${file}); build it with ${how}`);
+    process.exit(1);
+  }
+}
+
 const server = await serve(site);
 const browser = await launchChromium(chromium);
 
