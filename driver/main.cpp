@@ -21,12 +21,12 @@ constexpr int kExitScriptUnreadable = 6;
 int main(int argumentCount, char** arguments) {
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
     if (commandLine.showHelp) {
-        std::fputs(helpText(), stdout);
-        return 0;
+        platformPrint("%s", helpText());
+        platformExit(0);  // 1 and a line on standard error when the text could not be written
     }
     if (commandLine.showVersion) {
-        std::puts("smokedots " SMOKEDOTS_VERSION);
-        return 0;
+        platformPrint("smokedots %s\n", SMOKEDOTS_VERSION);
+        platformExit(0);
     }
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
@@ -43,7 +43,7 @@ int main(int argumentCount, char** arguments) {
         int status = 0;
         if (commandLine.explainScript) status = runSceneExplain(commandLine.scriptPath);
         if (commandLine.checkScript) status = runSceneCheck(commandLine.scriptPath);
-        return status;
+        platformExit(status);  // a failed write of the explanation is reported there
     }
 
     platformStart(commandLine.platform);

@@ -676,7 +676,7 @@ SceneCheck checkScene(const char* path) {
 }
 
 std::string formatDiagnostic(const char* path, const SceneDiagnostic& diagnostic) {
-    const std::string file = path == nullptr ? "script" : path;
+    const std::string file = path == nullptr ? "script" : platformEscapedPath(path);
     if (diagnostic.line <= 0) return file + ": warning: " + diagnostic.message + "\n";
     std::string text = file + ":" + std::to_string(diagnostic.line) + ":" +
                        std::to_string(diagnostic.column) + ": warning: " + diagnostic.message +
