@@ -7,6 +7,7 @@ add_library(smokedots_platform STATIC
   browser_console.cpp
   browser_keyboard.cpp
   browser_lifecycle.cpp
+  browser_signals.cpp
   browser_simd_targets.cpp
   browser_video.cpp
   colour.cpp
