@@ -24,7 +24,9 @@ constexpr std::string_view kUsage =
     "                       about everything it silently misreads; no show runs\n"
     "  --explain            print SCRIPT line by line with what each line does; no show\n"
     "  --help               show the full help and exit\n"
-    "  --version            show the version and exit\n";
+    "  --version            show the version and exit\n"
+    "  --list-scenes        list the bundled scenes, which SCRIPT can name without a\n"
+    "                       path (smokedots galaxy), and exit\n";
 
 constexpr std::string_view kHelpRest =
     "\n"
@@ -39,7 +41,10 @@ constexpr std::string_view kHelpRest =
     "            sharp pixels and black bars when the window has another shape. When no\n"
     "            window can be opened, one line on standard error says so and the show\n"
     "            goes on in the terminal if standard output is one, else without display.\n"
-    "  terminal  the screen drawn in the terminal with coloured half-block characters.\n"
+    "  terminal  the screen drawn in the terminal with coloured half-block characters:\n"
+    "            24-bit colour when COLORTERM is truecolor or 24bit, else 256 colours,\n"
+    "            16 on a TERM without colours. On a slow link the show keeps its pace\n"
+    "            and the picture is updated as often as the link allows.\n"
     "  none      no picture; the show runs as usual (for tests and recordings).\n"
     "\n"
     "Keys: any key typed in the terminal or pressed in the window starts the show and\n"
@@ -47,7 +52,9 @@ constexpr std::string_view kHelpRest =
     "terminal to end the show is left waiting for whatever reads it next. In the window,\n"
     "Alt+Enter and F11 switch fullscreen on and off without ending the show. Closing the\n"
     "window ends the show like a key, and so do Ctrl+C, SIGINT, SIGTERM and SIGHUP (the\n"
-    "report is still printed). When standard input is not a terminal the show starts at\n"
+    "report is still printed). Ctrl+\\ ends the program at once (no report); Ctrl+Z\n"
+    "stops it with the terminal given back, fg redraws the picture; Ctrl+S is a key.\n"
+    "When standard input is not a terminal the show starts at\n"
     "once, and only the window, --frames or a signal can end it.\n"
     "\n"
     "The screenshot is a 320x200 PNG of palette indices with the show's 256 colours and\n"
@@ -77,10 +84,15 @@ constexpr std::string_view kHelpRest =
     "--explain prints each line with what it does and the values as read, and for each\n"
     "picture row the dots and where they land on screen (status 0, or 5/6 as the show).\n"
     "\n"
+    "Bundled scenes: a SCRIPT without a slash that is not a file in the current folder\n"
+    "names a scene that comes with smokedots (share/smokedots/scenes when installed,\n"
+    "scenes/ in the build folder), as in smokedots galaxy; --list-scenes lists them, each\n"
+    "with the first line of its leading comment (status 1 when none is found).\n"
+    "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
-    "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
-    "memory is short; 6 when no script is named or it cannot be opened or read; 1 when\n"
-    "standard output could not be written.\n";
+    "signal N ended it (131 for Ctrl+\\); 2 for a bad command line; 5 when a picture\n"
+    "breaks its limits or memory is short; 6 when no script is named or it cannot be\n"
+    "opened or read; 1 when standard output could not be written.\n";
 
 // A whole decimal number from min to max, nothing else.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {
@@ -107,6 +119,8 @@ void parseOption(std::string_view argument, CommandLine& line) {
         line.showHelp = true;
     } else if (name == "--version" && !hasValue) {
         line.showVersion = true;
+    } else if (name == "--list-scenes" && !hasValue) {
+        line.listScenes = true;
     } else if (name == "--check" && !hasValue) {
         line.checkScript = true;
     } else if (name == "--explain" && !hasValue) {

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 enum class DisplayKind { window, terminal, none };
 
@@ -118,3 +119,17 @@ bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize],
 // Closes a file that platformOpenTextFile opened (nullptr is ignored). The show never
 // closes its script; a check that reads scripts again and again closes each one.
 void platformCloseTextFile(PlatformTextFile* file);
+
+// The scenes bundled with the program, in share/smokedots/scenes when installed and in
+// scenes/ of the build folder: the folder ("" when there is none), and each scene by name
+// with the first line of its leading comment (without "# " and a leading "NAME: ").
+struct BundledScene {
+    std::string name;  // the file's name without ".scene"
+    std::string description;
+};
+std::string platformSceneFolder();
+std::vector<BundledScene> platformBundledScenes();  // sorted by name
+// The script to open for the name on the command line: the name itself, unless it has no
+// slash, is not a file in the current folder, and a bundled scene of that name (with or
+// without ".scene") exists.
+std::string platformScriptPath(const char* name);

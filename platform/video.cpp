@@ -24,6 +24,15 @@ enum class ActiveDisplay { none, window, terminal };
 ActiveDisplay activeDisplay = ActiveDisplay::none;
 bool recording = false;
 
+// The options of platformStart; until then no display and no pacing.
+PlatformOptions activeOptions = [] {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}();
+bool started = false;
+
 FramePacing pacing;
 std::uint64_t framesPresented = 0;
 
@@ -84,20 +93,22 @@ void closeDisplay() {
 }
 
 void enterGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
-    if (platformStarted()) {
+    const PlatformOptions& options = activeOptions;
+    // Raw before the display opens: the terminal display reads the terminal's answers to
+    // its queries.
+    terminalModeShowBegins();
+    if (started) {
         // The recorder says itself why it cannot record, before a display covers the
         // terminal; the show goes on without it.
         recording = !options.recordPath.empty() && recorderOpen(options);
         openDisplay(options);
     }
     pacing = FramePacing{};
-    keyboardShowBegins();
 }
 
 // Video memory still holds the last frame here: the screenshot is taken from it.
 void leaveGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
+    const PlatformOptions& options = activeOptions;
     if (!options.screenshotPath.empty()) {
         std::string error;
         if (!writeScreenshot(options.screenshotPath.c_str(), videoMemory, colourTable, error)) {
@@ -108,7 +119,7 @@ void leaveGraphics() {
     if (recording) recorderClose(colourTable);
     recording = false;
     closeDisplay();
-    keyboardShowEnds();
+    terminalModeShowEnds();
 }
 
 }  // namespace
@@ -146,11 +157,17 @@ const ColourTable& platformColourTable() {
 }
 
 void platformPresentVideo() {
-    const int framesPerSecond = platformActiveOptions().framesPerSecond;
+    const int framesPerSecond = activeOptions.framesPerSecond;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
-        if (deadlineNs > nowNs) sleepUntil(deadlineNs);
+        if (deadlineNs > nowNs) {
+            if (activeDisplay == ActiveDisplay::terminal) {
+                terminalDisplayWaitUntil(deadlineNs);
+            } else {
+                sleepUntil(deadlineNs);
+            }
+        }
     }
     if (videoMode == kVideoModeGraphics) {
         if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
@@ -160,6 +177,11 @@ void platformPresentVideo() {
         if (recording) recorderAddFrame(videoMemory, colourTable);
     }
     ++framesPresented;
+}
+
+void videoStart(const PlatformOptions& options) {
+    activeOptions = options;
+    started = true;
 }
 
 std::uint64_t videoFramesPresented() {
