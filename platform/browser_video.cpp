@@ -101,3 +101,9 @@ void browserYieldWhenDue() {
 std::uint64_t videoFramesPresented() {
     return framesPresented;
 }
+
+// The page writes no files: its screenshot is the canvas's own download, and the page never
+// sets a screenshot or recording path, so there is nothing to check.
+bool platformCheckOutputFiles(const PlatformOptions&, const char*) {
+    return true;
+}
