@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
@@ -104,27 +103,24 @@ void enterGraphics() {
     // its queries.
     terminalModeShowBegins();
     if (started) {
-        // The recorder says itself why it cannot record, before a display covers the
-        // terminal; the show goes on without it.
+        // The recorder says itself why it cannot record (the output files were checked
+        // before the show, so only a change since then gets here), before a display covers
+        // the terminal; the show goes on without it and its status becomes 1.
         recording = !options.recordPath.empty() && recorderOpen(options);
         openDisplay(options);
     }
     pacing = FramePacing{};
 }
 
-// Video memory still holds the last frame here: the screenshot is taken from it.
+// Video memory still holds the last frame here: the screenshot is taken from it. The
+// display closes first, so that what the captures say is not drawn over, and so that the
+// window is gone while the recording's last frames are encoded.
 void leaveGraphics() {
     const PlatformOptions& options = activeOptions;
-    if (!options.screenshotPath.empty()) {
-        std::string error;
-        if (!writeScreenshot(options.screenshotPath.c_str(), videoMemory, colourTable, error)) {
-            platformReportError("cannot write the screenshot %s: %s",
-                                options.screenshotPath.c_str(), error.c_str());
-        }
-    }
+    closeDisplay();
+    screenshotTake(options, videoMemory, colourTable);
     if (recording) recorderClose(colourTable);
     recording = false;
-    closeDisplay();
     terminalModeShowEnds();
     // Said once the terminal is back, before the report.
     if (displayFailed) platformReportError("%s; the show has ended", windowFailure());

@@ -54,3 +54,7 @@ void terminalDisplayResume();
 // fast as the terminal takes it.
 void terminalDisplayWaitUntil(std::int64_t deadlineNs);
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
+
+// The canvas of a web page (emscripten builds only): the frame as palette indices and as
+// RGBA bytes, with the same colour expansion as the window.
+void browserDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
