@@ -3,7 +3,9 @@
 
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "driver/picture_command.h"
 #include "driver/timing.h"
+#include "driver/watch_loop.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "script/script.h"
@@ -31,6 +33,7 @@ int main(int argumentCount, char** arguments) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
     }
+    if (commandLine.pictureObject != 0) return runPictureCommand(commandLine);
 
     platformStart(commandLine.platform);
     if (commandLine.scriptPath == nullptr) {
@@ -41,11 +44,18 @@ int main(int argumentCount, char** arguments) {
     }
 
     show.state.objectTimer = 0;
+    PlatformFileStamp watchedStamp;
+    if (commandLine.watch) watchedStamp = reportScriptWarnings(commandLine.scriptPath);
     readScript(commandLine.scriptPath, show.scene);
     platformReadKey();
     graphicsOn(show.scene.palette);
     allocateFrameBuffers(show.buffers);
-    frameLoop(show);
+    if (commandLine.watch) {
+        watchLoop(show, commandLine.scriptPath, watchedStamp, commandLine.platform.windowTitle,
+                  commandLine.platform.screenshotPath);
+    } else {
+        frameLoop(show);
+    }
     textMode();
     reportResults(show.state);
     platformExit(platformNormalExitStatus());

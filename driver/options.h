@@ -10,7 +10,11 @@ struct CommandLine {
     const char* scriptPath = nullptr;  // nullptr: no script was named
     bool showHelp = false;
     bool showVersion = false;
-    std::string error;  // not empty: the command line is wrong, and this says how
+    bool watch = false;          // --watch: reload the script when it changes; authoring keys
+    int pictureObject = 0;       // --picture=N: print the od block of the drawing; 0: no
+    bool invertPicture = false;  // --invert: the other shade of the image makes the dots
+    bool thinPicture = false;    // --thin: thin a drawing of more than 291 dots evenly
+    std::string error;           // not empty: the command line is wrong, and this says how
 };
 
 CommandLine parseCommandLine(int argumentCount, char** arguments);

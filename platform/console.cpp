@@ -13,6 +13,7 @@ namespace {
 
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
+bool quiet = false;
 
 }  // namespace
 
@@ -27,7 +28,12 @@ void consoleClearScreen() {
     std::fflush(stdout);
 }
 
+void platformSetConsoleQuiet(bool beQuiet) {
+    quiet = beQuiet;
+}
+
 void platformPrint(const char* format, ...) {
+    if (quiet) return;
     va_list arguments;
     va_start(arguments, format);
     std::vfprintf(stdout, format, arguments);
@@ -47,7 +53,7 @@ void platformReportError(const char* format, ...) {
 }
 
 void platformSetCursor(int column, int row) {
-    if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
+    if (quiet || column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
     if (!consoleIsTerminal()) return;
     std::printf("\x1b[%d;%dH", row, column);
     std::fflush(stdout);

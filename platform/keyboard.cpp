@@ -66,6 +66,16 @@ void collectWindowInput() {
     if (videoWindowActive()) videoPollWindow(windowInput);
 }
 
+// Consumes the oldest key press of the window and says which key it was.
+PlatformKey takeWindowKey() {
+    --windowInput.keysPressed;
+    if (windowInput.keysQueued == 0) return PlatformKey::other;
+    const PlatformKey key = windowInput.keys[0];
+    --windowInput.keysQueued;
+    for (int i = 0; i < windowInput.keysQueued; ++i) windowInput.keys[i] = windowInput.keys[i + 1];
+    return key;
+}
+
 bool windowKeyOrClose() {
     return windowInput.keysPressed > 0 || windowInput.closeRequested;
 }
@@ -100,7 +110,7 @@ void readTerminalKey() {
         if (platformEndingSignal() != 0) return;
         collectWindowInput();
         if (windowInput.keysPressed > 0) {
-            --windowInput.keysPressed;
+            takeWindowKey();
             return;
         }
         if (windowInput.closeRequested) return;
@@ -125,7 +135,7 @@ void readWindowKey() {
     while (platformEndingSignal() == 0) {
         collectWindowInput();
         if (windowInput.keysPressed > 0) {
-            --windowInput.keysPressed;
+            takeWindowKey();
             return;
         }
         if (windowInput.closeRequested) return;
@@ -192,4 +202,30 @@ void platformReadKey() {
     // right there, with the terminal as it was: there is no show to end and nothing to
     // report.
     if (!rawForShow && platformEndingSignal() != 0) platformExit(platformNormalExitStatus());
+}
+
+bool platformEndRequested() {
+    if (!platformStarted()) return true;
+    if (platformEndingSignal() != 0) return true;
+    const std::int64_t limit = platformActiveOptions().frameLimit;
+    if (limit >= 0 && videoFramesPresented() >= static_cast<std::uint64_t>(limit)) return true;
+    collectWindowInput();
+    return windowInput.closeRequested;
+}
+
+PlatformKey platformTakeKey() {
+    if (!platformStarted()) return PlatformKey::none;
+    collectWindowInput();
+    if (windowInput.keysPressed > 0) return takeWindowKey();
+    if (!stdinIsTerminal) return PlatformKey::none;
+    if (pendingCount == 0 && readMoreInput(0) != InputResult::bytes) return PlatformKey::none;
+    KeyScan scan = scanKey(pendingBytes, pendingCount);
+    while (!scan.complete && readMoreInput(kLoneEscapeWaitMs) == InputResult::bytes) {
+        scan = scanKey(pendingBytes, pendingCount);
+    }
+    const std::size_t length =
+        scan.complete || pendingCount < kInputCapacity ? scan.length : pendingCount;
+    const PlatformKey key = identifyKey(pendingBytes, length);
+    dropPendingBytes(length);
+    return key;
 }

@@ -11,18 +11,14 @@
 struct PlatformTextFile {
     std::FILE* stream = nullptr;
     bool ended = false;  // a Ctrl-Z or the end of the file was met
-#ifdef SMOKEDOTS_FUZZ_HOOKS
     PlatformTextFile* nextOpen = nullptr;
-#endif
 };
 
 namespace {
 
 constexpr int kCtrlZ = 0x1a;
 std::string openError;
-#ifdef SMOKEDOTS_FUZZ_HOOKS
-PlatformTextFile* openFiles = nullptr;
-#endif
+PlatformTextFile* openFiles = nullptr;  // every file still open, newest first
 
 }  // namespace
 
@@ -46,14 +42,11 @@ PlatformTextFile* platformOpenTextFile(const char* path) {
     // The file stays open until the process ends, as the show never closes its script.
     auto* file = new PlatformTextFile{};
     file->stream = stream;
-#ifdef SMOKEDOTS_FUZZ_HOOKS
     file->nextOpen = openFiles;
     openFiles = file;
-#endif
     return file;
 }
 
-#ifdef SMOKEDOTS_FUZZ_HOOKS
 void platformCloseAllTextFiles() {
     while (openFiles != nullptr) {
         PlatformTextFile* file = openFiles;
@@ -62,7 +55,6 @@ void platformCloseAllTextFiles() {
         delete file;
     }
 }
-#endif
 
 const char* platformOpenError() {
     return openError.c_str();

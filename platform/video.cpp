@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
-#include "platform/capture/screenshot.h"
 
 namespace {
 
@@ -38,6 +40,33 @@ void sleepUntil(std::int64_t deadlineNs) {
                       static_cast<long>(deadlineNs % 1'000'000'000)};
     // A signal cuts the wait short; the show then ends at its next key test.
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+// The next of the frames listed for screenshots (options.screenshotFrames, sorted).
+std::size_t nextListedScreenshot = 0;
+
+// NAME-F.png after frame F, NAME being the screenshot's path without ".png".
+void writeListedScreenshot(const PlatformOptions& options) {
+    const std::vector<std::int64_t>& frames = options.screenshotFrames;
+    while (nextListedScreenshot < frames.size() &&
+           static_cast<std::uint64_t>(frames[nextListedScreenshot]) < framesPresented) {
+        ++nextListedScreenshot;  // listed frames already behind (options replaced later)
+    }
+    if (nextListedScreenshot == frames.size() ||
+        static_cast<std::uint64_t>(frames[nextListedScreenshot]) != framesPresented) {
+        return;
+    }
+    ++nextListedScreenshot;
+    std::string name = options.screenshotPath;
+    constexpr std::string_view kSuffix = ".png";
+    if (name.size() >= kSuffix.size() && name.ends_with(kSuffix)) {
+        name.resize(name.size() - kSuffix.size());
+    }
+    name += "-" + std::to_string(framesPresented) + ".png";
+    std::string error;
+    if (!writeScreenshot(name.c_str(), videoMemory, colourTable, error)) {
+        platformReportError("cannot write the screenshot %s: %s", name.c_str(), error.c_str());
+    }
 }
 
 void openTerminalDisplayOrNone(const PlatformOptions& options) {
@@ -145,13 +174,16 @@ const ColourTable& platformColourTable() {
 }
 
 void platformPresentVideo() {
-    const int framesPerSecond = platformActiveOptions().framesPerSecond;
+    const PlatformOptions& options = platformActiveOptions();
+    // Frames before the start frame are only computed: no pace, no display, no recording.
+    const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
+    const int framesPerSecond = shown ? options.framesPerSecond : 0;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
         if (deadlineNs > nowNs) sleepUntil(deadlineNs);
     }
-    if (videoMode == kVideoModeGraphics) {
+    if (videoMode == kVideoModeGraphics && shown) {
         if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
         if (activeDisplay == ActiveDisplay::terminal) {
             terminalDisplayPresent(videoMemory, colourTable);
@@ -159,6 +191,30 @@ void platformPresentVideo() {
         if (recording) recorderAddFrame(videoMemory, colourTable);
     }
     ++framesPresented;
+    if (videoMode == kVideoModeGraphics) writeListedScreenshot(options);
+}
+
+void platformIdle(int milliseconds) {
+    if (videoMode == kVideoModeGraphics) {
+        if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
+        if (activeDisplay == ActiveDisplay::terminal) {
+            terminalDisplayPresent(videoMemory, colourTable);
+        }
+    }
+    sleepUntil(monotonicNowNs() + static_cast<std::int64_t>(milliseconds) * 1'000'000);
+}
+
+void platformSetTitle(const std::string& title) {
+    if (activeDisplay == ActiveDisplay::window) windowSetTitle(title.c_str());
+    if (activeDisplay == ActiveDisplay::terminal) terminalDisplaySetTitle(title.c_str());
+}
+
+void platformRefreshDisplay() {
+    if (activeDisplay == ActiveDisplay::terminal) terminalDisplayInvalidate();
+}
+
+bool platformSaveScreen(const char* path, std::string& error) {
+    return writeScreenshot(path, videoMemory, colourTable, error);
 }
 
 std::uint64_t videoFramesPresented() {

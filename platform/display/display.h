@@ -14,6 +14,10 @@
 struct DisplayInput {
     int keysPressed = 0;  // whole key presses, modifiers alone not counted
     bool closeRequested = false;
+    // Which keys the first of those presses were, oldest first (for the authoring keys).
+    static constexpr int kKeyQueueCapacity = 16;
+    PlatformKey keys[kKeyQueueCapacity] = {};
+    int keysQueued = 0;
 };
 
 // The window (SDL2). windowOpen returns false, having said nothing, when no window can be
@@ -24,8 +28,13 @@ const char* windowOpenError();
 void windowClose();
 void windowPresent(const std::uint8_t* video, const ColourTable& colours);
 void windowPoll(DisplayInput& input);
+void windowSetTitle(const char* title);
 
 // The terminal as a screen: half-block cells in 24-bit colour on the alternate screen.
 bool terminalDisplayOpen(const PlatformOptions& options);
 void terminalDisplayClose();
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
+// The terminal's title while the show is drawn in it; the old title returns at the close.
+void terminalDisplaySetTitle(const char* title);
+// Every cell is drawn again at the next present.
+void terminalDisplayInvalidate();

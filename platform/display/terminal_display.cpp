@@ -27,6 +27,12 @@ constexpr char kLeaveSequence[] = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
 // write the leave sequence.
 std::atomic<bool> terminalActive{false};
 
+// The terminal's title is pushed on its title stack before the show first sets one, and
+// popped when the show leaves the screen.
+constexpr char kTitleSaveSequence[] = "\x1b[22;0t";
+constexpr char kTitleRestoreSequence[] = "\x1b[23;0t";
+std::atomic<bool> titleSaved{false};
+
 struct TerminalScreen {
     TerminalLayout layout;
     std::vector<TerminalCell> cells;
@@ -92,6 +98,23 @@ bool terminalDisplayOpen(const PlatformOptions&) {
 void terminalDisplayClose() {
     if (!terminalActive.exchange(false)) return;
     writeAll(kLeaveSequence, sizeof kLeaveSequence - 1);
+    if (titleSaved.exchange(false))
+        writeAll(kTitleRestoreSequence, sizeof kTitleRestoreSequence - 1);
+}
+
+void terminalDisplaySetTitle(const char* title) {
+    if (!terminalActive.load()) return;
+    if (!titleSaved.exchange(true)) writeAll(kTitleSaveSequence, sizeof kTitleSaveSequence - 1);
+    std::string sequence = "\x1b]2;";
+    for (const char* c = title; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) sequence += *c;
+    }
+    sequence += '\a';
+    writeAll(sequence.data(), sequence.size());
+}
+
+void terminalDisplayInvalidate() {
+    screen.previous.assign(screen.previous.size(), kTerminalCellUnknown);
 }
 
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours) {

@@ -121,6 +121,25 @@ bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return (code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
+PlatformKey authoringKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_SPACE:
+            return PlatformKey::space;
+        case SDLK_RIGHT:
+            return PlatformKey::rightArrow;
+        case SDLK_r:
+            return PlatformKey::letterR;
+        case SDLK_s:
+            return PlatformKey::letterS;
+        case SDLK_q:
+            return PlatformKey::letterQ;
+        case SDLK_ESCAPE:
+            return PlatformKey::escape;
+        default:
+            return PlatformKey::other;
+    }
+}
+
 }  // namespace
 
 bool windowOpen(const PlatformOptions& options) {
@@ -240,9 +259,16 @@ void windowPoll(DisplayInput& input) {
                     break;
                 }
                 ++input.keysPressed;
+                if (input.keysQueued < DisplayInput::kKeyQueueCapacity) {
+                    input.keys[input.keysQueued++] = authoringKey(event.key.keysym.sym);
+                }
                 break;
             default:
                 break;
         }
     }
+}
+
+void windowSetTitle(const char* title) {
+    if (active != nullptr) SDL_SetWindowTitle(active->window, title);
 }
