@@ -4,6 +4,7 @@
 #include "driver/frame_loop.h"
 #include "driver/options.h"
 #include "driver/picture_command.h"
+#include "driver/scene_modes.h"
 #include "driver/timing.h"
 #include "driver/watch_loop.h"
 #include "platform/platform.h"
@@ -34,6 +35,19 @@ int main(int argumentCount, char** arguments) {
         return kExitBadUsage;
     }
     if (commandLine.pictureObject != 0) return runPictureCommand(commandLine);
+
+    // The authoring modes read the script as a rehearsal: no display, no show.
+    if (commandLine.checkScript || commandLine.explainScript) {
+        if (commandLine.scriptPath == nullptr) {
+            platformReportError("no script was named");
+            std::fputs(usageText(), stderr);
+            return kExitScriptUnreadable;
+        }
+        int status = 0;
+        if (commandLine.explainScript) status = runSceneExplain(commandLine.scriptPath);
+        if (commandLine.checkScript) status = runSceneCheck(commandLine.scriptPath);
+        return status;
+    }
 
     platformStart(commandLine.platform);
     if (commandLine.scriptPath == nullptr) {

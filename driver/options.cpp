@@ -32,6 +32,9 @@ constexpr std::string_view kUsage =
     "                       a text file or a PNG image drawn as it should appear\n"
     "  --invert             with --picture: the image's majority shade makes the dots\n"
     "  --thin               with --picture: thin more than 291 dots evenly to 291\n"
+    "  --check              read SCRIPT as the show would and warn, on standard error,\n"
+    "                       about everything it silently misreads; no show runs\n"
+    "  --explain            print SCRIPT line by line with what each line does; no show\n"
     "  --help               show the full help and exit\n"
     "  --version            show the version and exit\n";
 
@@ -95,6 +98,17 @@ constexpr std::string_view kHelpRest =
     "A picture is the 25 lines after an od line: '.' in columns 1..25 marks a dot. See\n"
     "docs/scene-format.md for every column and the pitfalls, and examples/ for scenes.\n"
     "\n"
+    "Checking a scene: --check reads SCRIPT with the show's own reader and prints, on\n"
+    "standard error, FILE:LINE:COLUMN: warning: MESSAGE with the line and a caret under\n"
+    "the field, for each silent misreading: fields that are not all digits (with the\n"
+    "value read and the line as probably meant), pictures skipped before 'm 1' or short\n"
+    "of rows, objects without a picture or duration, values out of range, palettes that\n"
+    "glow for good or hide the dots, no tsx/tsy, dots that leave the screen at some angle\n"
+    "of the rotation, and lines that look like commands but are not. Standard output\n"
+    "stays empty. Status 0: nothing to say; 1: warnings; 5 or 6: the show would stop so.\n"
+    "--explain prints each line with what it does and the values as read, and for each\n"
+    "picture row the dots and where they land on screen (status 0, or 5/6 as the show).\n"
+    "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
     "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
     "memory is short; 6 when no script is named or it cannot be opened.\n";
@@ -155,6 +169,10 @@ void parseOption(std::string_view argument, CommandLine& line) {
         line.showHelp = true;
     } else if (name == "--version" && !hasValue) {
         line.showVersion = true;
+    } else if (name == "--check" && !hasValue) {
+        line.checkScript = true;
+    } else if (name == "--explain" && !hasValue) {
+        line.explainScript = true;
     } else if (name == "--display" && hasValue) {
         if (value == "window") {
             line.platform.display = DisplayKind::window;

@@ -14,6 +14,8 @@ struct CommandLine {
     int pictureObject = 0;       // --picture=N: print the od block of the drawing; 0: no
     bool invertPicture = false;  // --invert: the other shade of the image makes the dots
     bool thinPicture = false;    // --thin: thin a drawing of more than 291 dots evenly
+    bool checkScript = false;    // --check: diagnostics of the script, no show
+    bool explainScript = false;  // --explain: the script line by line in words, no show
     std::string error;           // not empty: the command line is wrong, and this says how
 };
 

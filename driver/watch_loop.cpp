@@ -7,6 +7,7 @@
 #include "driver/watch_loop.h"
 
 #include <cerrno>
+#include <csetjmp>
 #include <cstdio>
 #include <cstring>
 
@@ -64,6 +65,32 @@ void restartScene(ShowRecords& show, const Watch& watch) {
     uploadPalette(show.scene.palette);
 }
 
+std::jmp_buf readStopped;
+int readStopStatus = 0;
+
+[[noreturn]] void trapReadStop(int status) {
+    readStopStatus = status;
+    std::longjmp(readStopped, 1);
+}
+
+// Reads the script as a trial: its summary lines are collected, not printed, and a stop
+// (which the checker has already ruled out) returns false with the status instead of
+// ending the show.
+bool readQuietly(const char* path, Scene& scene, int& stopStatus) {
+    scene = Scene{};
+    PlatformTrial trial;
+    trial.exitTrap = trapReadStop;
+    platformBeginTrial(&trial);
+    if (setjmp(readStopped) != 0) {
+        platformEndTrial();
+        stopStatus = readStopStatus;
+        return false;
+    }
+    readScript(path, scene);
+    platformEndTrial();
+    return true;
+}
+
 void keepLastGood(const std::string& why) {
     platformReportError("%s; the last good scene goes on", why.c_str());
     platformRefreshDisplay();
@@ -99,10 +126,13 @@ bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stam
         return false;
     }
     platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again
-    Scene fresh;
-    platformSetConsoleQuiet(true);
-    readScript(snapshot, fresh);
-    platformSetConsoleQuiet(false);
+    static Scene fresh;
+    int stoppedWith = 0;
+    if (!readQuietly(snapshot, fresh, stoppedWith)) {
+        keepLastGood(std::string(watch.path) + ": the script stops the show with status " +
+                     std::to_string(stoppedWith));
+        return false;
+    }
     watch.lastGood = fresh;
     restartScene(show, watch);
     platformReportError("reloaded %s%s", watch.path,

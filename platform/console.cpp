@@ -6,6 +6,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <string>
 
 #include "platform/platform_internal.h"
 
@@ -13,7 +14,6 @@ namespace {
 
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
-bool quiet = false;
 
 }  // namespace
 
@@ -28,13 +28,31 @@ void consoleClearScreen() {
     std::fflush(stdout);
 }
 
-void platformSetConsoleQuiet(bool beQuiet) {
-    quiet = beQuiet;
+namespace {
+
+// Appends the formatted text to text (a trial's collected console).
+void appendFormatted(std::string& text, const char* format, va_list arguments) {
+    va_list counting;
+    va_copy(counting, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, counting);
+    va_end(counting);
+    if (length <= 0) return;
+    const std::size_t start = text.size();
+    text.resize(start + static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data() + start, static_cast<std::size_t>(length) + 1, format, arguments);
+    text.resize(start + static_cast<std::size_t>(length));
 }
 
+}  // namespace
+
 void platformPrint(const char* format, ...) {
-    if (quiet) return;
     va_list arguments;
+    if (PlatformTrial* trial = activeTrial()) {
+        va_start(arguments, format);
+        appendFormatted(trial->standardOutput, format, arguments);
+        va_end(arguments);
+        return;
+    }
     va_start(arguments, format);
     std::vfprintf(stdout, format, arguments);
     va_end(arguments);
@@ -42,6 +60,15 @@ void platformPrint(const char* format, ...) {
 }
 
 void platformReportError(const char* format, ...) {
+    if (PlatformTrial* trial = activeTrial()) {
+        trial->standardError += "smokedots: ";
+        va_list arguments;
+        va_start(arguments, format);
+        appendFormatted(trial->standardError, format, arguments);
+        va_end(arguments);
+        trial->standardError += '\n';
+        return;
+    }
     std::fflush(stdout);
     std::fputs("smokedots: ", stderr);
     va_list arguments;
@@ -53,7 +80,8 @@ void platformReportError(const char* format, ...) {
 }
 
 void platformSetCursor(int column, int row) {
-    if (quiet || column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
+    if (activeTrial() != nullptr) return;
+    if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
     if (!consoleIsTerminal()) return;
     std::printf("\x1b[%d;%dH", row, column);
     std::fflush(stdout);

@@ -96,6 +96,10 @@ void platformStart(const PlatformOptions& options) {
 }
 
 void platformExit(int status) {
+    // A trial ends here without touching the display or the terminal: the trap jumps back.
+    if (PlatformTrial* trial = activeTrial(); trial != nullptr && trial->exitTrap != nullptr) {
+        trial->exitTrap(status);
+    }
     std::fflush(stdout);
     videoShutdown();
     keyboardRestoreTerminal();

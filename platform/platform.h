@@ -52,6 +52,13 @@ void platformPresentVideo();
 // One line on standard error, for the user: what went wrong and where. A line feed is
 // added. Standard output is never touched by it.
 void platformReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A path as messages show it: between single quotes, every control byte, backslash and
+// byte outside a well-formed UTF-8 character written as an escape (\n, \t, \r, \\, \x1b),
+// so that the message stays one line and the terminal shows the path instead of obeying
+// it. Every message that names a file uses it. platformEscapedPath gives the same without
+// the quotes, for "path:line:" locations; nullptr gives an empty path.
+std::string platformQuotedPath(const char* path);
+std::string platformEscapedPath(const char* path);
 
 // Console: formatted text on standard output (%i, %li, %s, %f). On a terminal the text is
 // shown at once; redirected, it keeps its order and no escape sequence is written.
@@ -78,6 +85,21 @@ std::uint32_t platformReadTicks();
 // Memory: a block of the given size, or nullptr when memory is short.
 void* platformAllocateBlock(std::size_t bytes);
 
+// Trials: a stretch of the program run as a rehearsal that leaves the machine as it is,
+// such as reading a script only to check it, any number of times in one process. While a
+// trial is on, console text and error lines are collected in the record instead of being
+// written, video mode switches are ignored, and platformExit calls exitTrap with the
+// status in place of ending the process (nothing is shut down). The trap must not return:
+// it jumps back (longjmp) to where the trial began; a trap that returns, or none, lets
+// the process end as usual. Trials do not nest; platformEndTrial turns the trial off.
+struct PlatformTrial {
+    std::string standardOutput;  // what platformPrint would have written
+    std::string standardError;   // what platformReportError would have written
+    void (*exitTrap)(int status) = nullptr;
+};
+void platformBeginTrial(PlatformTrial* trial);
+void platformEndTrial();
+
 // Text files read as DOS read them: carriage returns dropped wherever they stand, a
 // Ctrl-Z byte ends the file for good.
 struct PlatformTextFile;
@@ -88,8 +110,13 @@ PlatformTextFile* platformOpenTextFile(const char* path);
 const char* platformOpenError();
 // Reads up to and including the next line feed, at most 128 characters, then a zero byte.
 // Returns false, leaving the buffer unchanged, at the end of the file with nothing read,
-// or after a read error.
-bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]);
+// or after a read error. When length is given it receives the number of characters read
+// (the zero byte stands at that index; the line may hold zero bytes of its own before it).
+bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize],
+                      int* length = nullptr);
+// Closes a file that platformOpenTextFile opened (nullptr is ignored). The show never
+// closes its script; a check that reads scripts again and again closes each one.
+void platformCloseTextFile(PlatformTextFile* file);
 
 // Authoring services: the --watch loop's keys, title, pause and file stamps, screenshots
 // on demand, and the files --picture reads.
@@ -114,9 +141,6 @@ void platformRefreshDisplay();
 // Writes video memory as it stands, with the colour table, as a 320 x 200 palette PNG. False,
 // with error saying why, when it cannot.
 bool platformSaveScreen(const char* path, std::string& error);
-// While quiet, platformPrint and platformSetCursor write nothing: a script read again
-// during the show keeps its summary lines off standard output.
-void platformSetConsoleQuiet(bool quiet);
 // Closes every text file that platformOpenTextFile opened and that is still open. The show
 // keeps its script open until the process ends; a show that reads its script again closes
 // the earlier reads first.

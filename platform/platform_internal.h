@@ -33,6 +33,9 @@ void videoPollWindow(DisplayInput& input);
 // Leaves graphics mode if the show is still in it: screenshot, recorder and display closed.
 void videoShutdown();
 
+// The trial under way, or nullptr (trial.cpp).
+PlatformTrial* activeTrial();
+
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one.
 bool consoleIsTerminal();
 void consoleClearScreen();

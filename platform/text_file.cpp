@@ -56,11 +56,23 @@ void platformCloseAllTextFiles() {
     }
 }
 
+void platformCloseTextFile(PlatformTextFile* file) {
+    if (file == nullptr) return;
+    for (PlatformTextFile** link = &openFiles; *link != nullptr; link = &(*link)->nextOpen) {
+        if (*link == file) {
+            *link = file->nextOpen;
+            break;
+        }
+    }
+    std::fclose(file->stream);
+    delete file;
+}
+
 const char* platformOpenError() {
     return openError.c_str();
 }
 
-bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]) {
+bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize], int* readLength) {
     if (file == nullptr || file->ended) return false;
     char line[kLineBufferSize];
     int length = 0;
@@ -85,5 +97,6 @@ bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]) {
     if (length == 0) return false;
     std::memcpy(buffer, line, static_cast<std::size_t>(length));
     buffer[length] = '\0';
+    if (readLength != nullptr) *readLength = length;
     return true;
 }

@@ -143,6 +143,7 @@ void leaveGraphics() {
 }  // namespace
 
 void platformSetVideoMode(int mode) {
+    if (activeTrial() != nullptr) return;  // a trial leaves the screen as it is
     // What the console holds goes out before the screen changes, also when redirected.
     std::fflush(stdout);
     const bool wasGraphics = videoMode == kVideoModeGraphics;

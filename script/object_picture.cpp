@@ -7,6 +7,7 @@
 #include "script/script.h"
 #include "script/script_lines.h"
 #include "script/script_messages.h"
+#include "script/script_observer.h"
 
 namespace {
 
@@ -55,13 +56,18 @@ int rowLength(const char (&row)[kLineBufferSize]) {
 }  // namespace
 
 void readObjectPicture(PlatformTextFile* file, char objectNumber, Scene& scene) {
-    if (scene.settings.renderMode != RenderMode::dot) return;
+    if (scene.settings.renderMode != RenderMode::dot) {
+        noteScriptEvent(ScriptEventKind::pictureSkipped, 0, digitValue(objectNumber));
+        return;
+    }
 
     const int slot = digitValue(objectNumber) - 1;
+    noteScriptEvent(ScriptEventKind::pictureStart, 0, slot + 1);
     const bool slotExists = slot >= 0 && slot < kObjectSlots;
     std::int16_t dots = 0;
     for (int row = 0; row < kPictureRows; ++row) {
         if (!readScriptLine(file, rowBuffer)) break;
+        noteScriptLine(ScriptEventKind::pictureRow, rowBuffer, row);
         platformPrint(kPictureRowEcho, rowBuffer);
         const int length = rowLength(rowBuffer);
         for (int column = 0; column < kPictureColumns; ++column) {
@@ -73,9 +79,11 @@ void readObjectPicture(PlatformTextFile* file, char objectNumber, Scene& scene) 
             object.x[dots] = to16(kGridStep * row - kGridHalfSpan);
             object.y[dots] = to16(kGridHalfSpan - kGridStep * column);
             object.z[dots] = 0;
+            noteScriptEvent(ScriptEventKind::dot, row, slot + 1, column);
             ++dots;
         }
     }
     if (slotExists) scene.objects.slot[slot].dotCount = dots;
+    noteScriptEvent(ScriptEventKind::pictureEnd, dots, slot + 1);
     platformPrint(kDotCountMessage, slot + 1, dots);
 }

@@ -5,6 +5,7 @@
 #include "common/wrap.h"
 #include "script/fixed_fields.h"
 #include "script/script.h"
+#include "script/script_observer.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ void applyPaletteRamp(const char (&line)[kLineBufferSize], Palette& palette) {
     const std::int16_t first = readDigitField(line, kFirstEntryColumn, kEntryWidth);
     const std::int16_t last = readDigitField(line, kLastEntryColumn, kEntryWidth);
     const std::int16_t span = sub16(last, first);
+    noteScriptEvent(ScriptEventKind::paletteRamp, last, 0, first);
 
     float value[kChannels];
     float step[kChannels];

@@ -1,18 +1,22 @@
 #include "script/script_lines.h"
 
+#include <string>
+
 namespace {
 
 ScriptPosition position;
+std::string shownPath;  // the path as messages show it: control bytes escaped
 
 }  // namespace
 
-void startScriptPosition(const PlatformTextFile* file, const char* path) {
-    position = ScriptPosition{file, path, 0};
+void startScriptPosition(PlatformTextFile* file, const char* path) {
+    shownPath = platformEscapedPath(path);
+    position = ScriptPosition{file, shownPath.c_str(), 0, 0};
 }
 
 bool readScriptLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize]) {
     if (file != position.file) startScriptPosition(file, "script");
-    if (!platformReadLine(file, buffer)) return false;
+    if (!platformReadLine(file, buffer, &position.lastLength)) return false;
     ++position.linesRead;
     return true;
 }

@@ -8,13 +8,15 @@
 #include "platform/platform.h"
 
 struct ScriptPosition {
-    const PlatformTextFile* file = nullptr;
+    PlatformTextFile* file = nullptr;
     const char* path = "script";
     std::int32_t linesRead = 0;
+    int lastLength = 0;  // characters of the line read last, its line feed included
 };
 
-// Starts counting the lines of file, which was opened from path.
-void startScriptPosition(const PlatformTextFile* file, const char* path);
+// Starts counting the lines of file, which was opened from path; the position keeps the
+// path as messages show it, with its control bytes escaped.
+void startScriptPosition(PlatformTextFile* file, const char* path);
 
 // Reads one line as platformReadLine does and counts it. A read from a file that was not
 // started is counted from 1 under the name "script".

@@ -1,8 +1,10 @@
 // The script reader: opens the scene script and hands each line to its command by the
 // letter in column 0. Lines with any other first character are comments.
+#include "script/fixed_fields.h"
 #include "script/script.h"
 #include "script/script_lines.h"
 #include "script/script_messages.h"
+#include "script/script_observer.h"
 #include "script/setting_commands.h"
 
 namespace {
@@ -15,7 +17,7 @@ constexpr int kObjectNumberColumn = 3;
 void readScript(const char* path, Scene& scene) {
     PlatformTextFile* file = platformOpenTextFile(path);
     if (file == nullptr) {
-        platformReportError("cannot open script '%s': %s", path == nullptr ? "" : path,
+        platformReportError("cannot open script %s: %s", platformQuotedPath(path).c_str(),
                             platformOpenError());
         platformSetVideoMode(kVideoModeText);
         platformExit(kExitScriptUnreadable);
@@ -27,12 +29,14 @@ void readScript(const char* path, Scene& scene) {
     // line left there.
     char line[kLineBufferSize] = {};
     while (readScriptLine(file, line)) {
+        noteScriptLine(ScriptEventKind::commandLine, line);
         switch (line[0]) {
             case 'p':
                 applyPaletteRamp(line, scene.palette);
                 break;
             case 'o':
                 if (line[1] == 'd') {
+                    noteScriptField(kObjectNumberColumn, 1, digitValue(line[kObjectNumberColumn]));
                     readObjectPicture(file, line[kObjectNumberColumn], scene);
                 } else {
                     applySettingCommand(line, scene);

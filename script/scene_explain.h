@@ -1,0 +1,14 @@
+// The explainer: the script as the show's own reader reads it, line by line, each with
+// what it did in words and the values as read; for picture rows the dots counted and where
+// they land on screen with the scene's final settings at the starting angles.
+#pragma once
+
+#include <string>
+
+struct SceneExplanation {
+    std::string text;         // the whole explanation, lines ending in line feeds
+    int stopStatus = 0;       // 0, or 5 / 6 as the show would stop
+    std::string stopMessage;  // the show's own error text for that stop
+};
+
+SceneExplanation explainScene(const char* path);
