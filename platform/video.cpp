@@ -127,6 +127,14 @@ void enterGraphics() {
 // Video memory still holds the last frame here: the screenshot is taken from it.
 void leaveGraphics() {
     const PlatformOptions& options = platformActiveOptions();
+    const std::size_t unreached = options.screenshotFrames.size() - nextListedScreenshot;
+    if (nextListedScreenshot < options.screenshotFrames.size()) {
+        platformReportError("the show ended after %llu frames: no screenshot of frame %lld%s",
+                            static_cast<unsigned long long>(framesPresented),
+                            static_cast<long long>(options.screenshotFrames[nextListedScreenshot]),
+                            unreached > 1 ? " and the later ones" : "");
+        nextListedScreenshot = options.screenshotFrames.size();
+    }
     if (!options.screenshotPath.empty()) {
         std::string error;
         if (!writeScreenshot(options.screenshotPath.c_str(), videoMemory, colourTable, error)) {

@@ -37,6 +37,14 @@ if command -v identify >/dev/null; then
   [ "$total" -eq 20 ] || fail "the recording lasts $total/100 s, expected 20/100 s (10 frames)"
 fi
 
+# A listed frame the show never reaches: one line on standard error, the status unchanged.
+"$program" --display=none --fps=0 --frames=10 --screenshot="$work/short.png" \
+  --screenshot-at=5,20,30 "$scene" </dev/null >/dev/null 2>"$work/short.err" ||
+  fail "a listed frame beyond the end changed the status"
+grep -qx 'smokedots: the show ended after 10 frames: no screenshot of frame 20 and the later ones' \
+  "$work/short.err" || fail "unreached frames: $(cat "$work/short.err")"
+[ -s "$work/short-5.png" ] && [ ! -e "$work/short-20.png" ] || fail "unreached frames: files"
+
 # --screenshot-at needs the name that --screenshot gives; bad frame lists are refused.
 for bad in "--screenshot-at=5" "--screenshot=a.png --screenshot-at=0" \
            "--screenshot=a.png --screenshot-at=5," "--screenshot=a.png --screenshot-at=x" \
