@@ -151,8 +151,14 @@ void checkCombinations(CommandLine& line) {
     } else if ((line.invertPicture || line.thinPicture) && line.pictureObject == 0) {
         line.error =
             std::string(line.invertPicture ? "--invert" : "--thin") + " goes with --picture=N";
-    } else if (line.pictureObject != 0 && line.watch) {
-        line.error = "--picture prints a picture and runs no show; it cannot go with --watch";
+    } else if (line.pictureObject != 0 && (line.watch || line.checkScript || line.explainScript)) {
+        line.error = std::string("--picture reads a drawing, not a script; it cannot go with ") +
+                     (line.watch         ? "--watch"
+                      : line.checkScript ? "--check"
+                                         : "--explain");
+    } else if (line.watch && (line.checkScript || line.explainScript)) {
+        line.error = std::string(line.checkScript ? "--check" : "--explain") +
+                     " runs no show; it cannot go with --watch";
     }
 }
 

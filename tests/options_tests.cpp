@@ -144,6 +144,8 @@ TEST(Options, AuthoringMistakesAreRefusedWithAReason) {
         {{"--invert", "d"}, "goes with --picture"},
         {{"--thin", "s"}, "goes with --picture"},
         {{"--picture=1", "--watch", "d"}, "cannot go with --watch"},
+        {{"--picture=1", "--check", "d"}, "cannot go with --check"},
+        {{"--watch", "--explain", "s"}, "cannot go with --watch"},
         {{"--watch=yes", "s"}, "--watch=yes"},
     };
     for (const Case& c : cases) {
