@@ -26,7 +26,8 @@ int runPictureCommand(const CommandLine& line) {
     std::string bytes;
     std::string error;
     if (!platformReadFileBytes(path, kDrawingByteLimit, bytes, error)) {
-        platformReportError("cannot read drawing '%s': %s", path, error.c_str());
+        platformReportError("cannot read drawing %s: %s", platformQuotedPath(path).c_str(),
+                            error.c_str());
         return kExitBadDrawing;
     }
 
@@ -34,19 +35,20 @@ int runPictureCommand(const CommandLine& line) {
     if (platformLooksLikePng(bytes)) {
         PlatformImage image;
         if (!platformDecodePng(bytes, image, error)) {
-            platformReportError("cannot read drawing '%s': %s", path, error.c_str());
+            platformReportError("cannot read drawing %s: %s", platformQuotedPath(path).c_str(),
+                                error.c_str());
             return kExitBadDrawing;
         }
         grid = imageDrawing(image.width, image.height, image.grey.data(),
                             image.hasAlpha ? image.alpha.data() : nullptr, line.invertPicture);
         if (countDots(grid) == 0) {
-            platformReportError("drawing '%s': the image has no dots at %dx%d%s", path, grid.width,
-                                grid.height,
+            platformReportError("drawing %s: the image has no dots at %dx%d%s",
+                                platformQuotedPath(path).c_str(), grid.width, grid.height,
                                 line.invertPicture ? "" : " (--invert takes the other shade)");
             return kExitBadDrawing;
         }
     } else if (!textDrawing(bytes, grid, error)) {
-        platformReportError("drawing '%s': %s", path, error.c_str());
+        platformReportError("drawing %s: %s", platformQuotedPath(path).c_str(), error.c_str());
         return kExitBadDrawing;
     }
 
@@ -54,9 +56,9 @@ int runPictureCommand(const CommandLine& line) {
     if (dots > kMaxDotsPerPicture) {
         if (!line.thinPicture) {
             platformReportError(
-                "drawing '%s' has %d dots, more than the %d a picture holds; draw fewer, "
+                "drawing %s has %d dots, more than the %d a picture holds; draw fewer, "
                 "or give --thin to thin them evenly",
-                path, dots, kMaxDotsPerPicture);
+                platformQuotedPath(path).c_str(), dots, kMaxDotsPerPicture);
             return kExitBadDrawing;
         }
         thinDots(grid, kMaxDotsPerPicture);

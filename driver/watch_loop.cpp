@@ -98,7 +98,7 @@ void keepLastGood(const std::string& why) {
 
 // Reads the script that now stands at stamp; true when the show was started again with it.
 bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stamp) {
-    const std::string quotedPath = "'" + std::string(watch.path) + "'";
+    const std::string quotedPath = platformQuotedPath(watch.path);
     std::string bytes;
     std::string error;
     if (!stamp.exists) {
@@ -119,8 +119,9 @@ bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stam
     const SceneCheck check = checkScene(snapshot);
     printWarnings(watch.path, check);
     if (check.stopStatus != 0) {
-        const std::string why = std::string(watch.path) + ":" + std::to_string(check.stopLine) +
-                                ": " + check.stopMessage + " (the show would stop with status " +
+        const std::string why = platformEscapedPath(watch.path) + ":" +
+                                std::to_string(check.stopLine) + ": " + check.stopMessage +
+                                " (the show would stop with status " +
                                 std::to_string(check.stopStatus) + ")";
         keepLastGood(why);
         return false;
@@ -129,13 +130,13 @@ bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stam
     static Scene fresh;
     int stoppedWith = 0;
     if (!readQuietly(snapshot, fresh, stoppedWith)) {
-        keepLastGood(std::string(watch.path) + ": the script stops the show with status " +
+        keepLastGood(platformEscapedPath(watch.path) + ": the script stops the show with status " +
                      std::to_string(stoppedWith));
         return false;
     }
     watch.lastGood = fresh;
     restartScene(show, watch);
-    platformReportError("reloaded %s%s", watch.path,
+    platformReportError("reloaded %s%s", platformEscapedPath(watch.path).c_str(),
                         check.warnings.empty() ? "" : " (with the warnings above)");
     platformRefreshDisplay();
     return true;
@@ -173,9 +174,10 @@ void writeNumberedScreenshot(Watch& watch) {
     } while (platformFileStamp(name.c_str()).exists);
     std::string error;
     if (platformSaveScreen(name.c_str(), error)) {
-        platformReportError("wrote the screenshot %s", name.c_str());
+        platformReportError("wrote the screenshot %s", platformEscapedPath(name.c_str()).c_str());
     } else {
-        platformReportError("cannot write the screenshot %s: %s", name.c_str(), error.c_str());
+        platformReportError("cannot write the screenshot %s: %s",
+                            platformEscapedPath(name.c_str()).c_str(), error.c_str());
     }
     platformRefreshDisplay();
 }

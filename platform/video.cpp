@@ -65,7 +65,8 @@ void writeListedScreenshot(const PlatformOptions& options) {
     name += "-" + std::to_string(framesPresented) + ".png";
     std::string error;
     if (!writeScreenshot(name.c_str(), videoMemory, colourTable, error)) {
-        platformReportError("cannot write the screenshot %s: %s", name.c_str(), error.c_str());
+        platformReportError("cannot write the screenshot %s: %s",
+                            platformEscapedPath(name.c_str()).c_str(), error.c_str());
     }
 }
 
