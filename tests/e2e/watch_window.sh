@@ -2,8 +2,8 @@
 # --watch in a window under a real X server: an edited script restarts the show with its
 # palette in the same window, a script that would stop keeps the last good scene with a
 # line on standard error, Space pauses (the title says so), s writes numbered screenshots,
-# the right arrow steps one frame while paused, r restarts, and q ends the show with the
-# report. Standard output holds only the show's own text.
+# the right arrow steps one frame while paused, r restarts exactly as a fresh run begins,
+# and q ends the show with the report. Standard output holds only the show's own text.
 # Usage: watch_window.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb or the X tools are missing.
 set -u
 program=$1
@@ -113,6 +113,18 @@ key r
 sleep 0.3
 key s
 wait_for_file "$work/end-shot-4.png" || fail "s wrote no end-shot-4.png"
+# Two steps from the restart give exactly frame 2 of a fresh run of the red scene.
+key Right
+sleep 0.2
+key Right
+sleep 0.3
+key s
+wait_for_file "$work/end-shot-5.png" || fail "s wrote no end-shot-5.png"
+scene 40 00 00 >"$work/red.scene"
+"$program" --display=none --fps=0 --frames=2 --screenshot="$work/fresh.png" "$work/red.scene" \
+  </dev/null >/dev/null 2>&1
+cmp -s "$work/end-shot-5.png" "$work/fresh.png" ||
+  fail "two frames after r differ from frame 2 of a fresh run"
 /usr/bin/python3 - "$work" <<'PY' || fail "screenshots: see above"
 import sys
 from PIL import Image
