@@ -205,13 +205,19 @@ void platformPresentVideo() {
 }
 
 void platformIdle(int milliseconds) {
-    if (videoMode == kVideoModeGraphics) {
+    // The screen does not change while idle: a redraw now and then is enough to repair a
+    // window that was uncovered or resized, at a fraction of the cost of the show's pace.
+    constexpr std::int64_t kIdleRedrawIntervalNs = 100'000'000;
+    static std::int64_t lastRedrawNs = 0;
+    const std::int64_t nowNs = monotonicNowNs();
+    if (videoMode == kVideoModeGraphics && nowNs - lastRedrawNs >= kIdleRedrawIntervalNs) {
+        lastRedrawNs = nowNs;
         if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
         if (activeDisplay == ActiveDisplay::terminal) {
             terminalDisplayPresent(videoMemory, colourTable);
         }
     }
-    sleepUntil(monotonicNowNs() + static_cast<std::int64_t>(milliseconds) * 1'000'000);
+    sleepUntil(nowNs + static_cast<std::int64_t>(milliseconds) * 1'000'000);
 }
 
 void platformSetTitle(const std::string& title) {
