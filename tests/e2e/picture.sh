@@ -60,12 +60,12 @@ def share(a, lo, hi, b):  # the dots with coordinate a in [lo, hi): the span of 
 left = share(0, x0, x0 + (x1 - x0) * 0.15, 1)
 bottom = share(1, y1 - (y1 - y0) * 0.15, y1 + 1, 0)
 corner = [p for p in centres if p[0] > x0 + (x1 - x0) * 0.8 and p[1] < y0 + (y1 - y0) * 0.2]
-lower_left_of_diagonal = [p for p in centres if p[0] > x0 + (x1 - x0) * 0.3 and p[1] < y0 + (y1 - y0) * 0.7]
+upper_right_part = [p for p in centres if p[0] > x0 + (x1 - x0) * 0.3 and p[1] < y0 + (y1 - y0) * 0.7]
 problems = []
 if left < (y1 - y0) * 0.9: problems.append("no bar down the left")
 if bottom < (x1 - x0) * 0.9: problems.append("no bar along the bottom")
 if not corner: problems.append("no mark in the top right corner")
-if len(lower_left_of_diagonal) > len(corner): problems.append("dots in the empty upper middle")
+if len(upper_right_part) > len(corner): problems.append("dots where the figure is empty")
 if name == "text":
     # Exactly the 7 x 7 drawing, dot for dot: 10 units apart, 256/350 of a pixel each.
     step = 10 * 256 / 350
