@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "driver/script_change.h"
 #include "driver/timing.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr std::int64_t kStableForMs = 250;  // a changed script is read after this long still
 constexpr int kPausedWaitMs = 15;
 constexpr std::size_t kScriptByteLimit = 256u << 20;
 constexpr char kPausedTitle[] =
@@ -30,10 +30,7 @@ struct Watch {
     std::string title;
     std::string screenshotBase;  // NAME of NAME-shot-N.png
     Scene lastGood;              // the scene as read, before the show turned its angles
-    PlatformFileStamp loaded;    // the stamp of the script last read, or last refused
-    bool changePending = false;
-    PlatformFileStamp pendingStamp;
-    std::int64_t pendingSinceMs = 0;
+    ScriptChange change;         // the script's stamps, last read and seen since
     bool paused = false;
     int shotNumber = 0;
 };
@@ -142,25 +139,12 @@ bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stam
     return true;
 }
 
-// Reloads the script once a change has stood still for kStableForMs.
+// Reloads the script once a change has stood still.
 void watchScript(ShowRecords& show, Watch& watch) {
     const PlatformFileStamp stamp = platformFileStamp(watch.path);
-    if (stamp == watch.loaded) {
-        watch.changePending = false;  // changed back, or nothing changed
-        return;
+    if (scriptChangeSettled(watch.change, stamp, platformMilliseconds())) {
+        reloadScript(show, watch, stamp);
     }
-    const std::int64_t nowMs = platformMilliseconds();
-    if (!watch.changePending || !(stamp == watch.pendingStamp)) {
-        watch.changePending = true;
-        watch.pendingStamp = stamp;
-        watch.pendingSinceMs = nowMs;
-        return;
-    }
-    if (nowMs - watch.pendingSinceMs < kStableForMs) return;
-    watch.changePending = false;
-    // What is refused is not tried again until the file changes once more.
-    watch.loaded = stamp;
-    reloadScript(show, watch, stamp);
 }
 
 void showPaused(const Watch& watch) {
@@ -233,7 +217,7 @@ void watchLoop(ShowRecords& show, const char* path, const PlatformFileStamp& sta
         }
     }
     watch.lastGood = show.scene;
-    watch.loaded = stamp;
+    watch.change.loaded = stamp;
 
     startTiming(show.state, platformReadTicks());
     while (!platformEndRequested()) {
