@@ -11,6 +11,7 @@ program=$1
 for tool in Xvfb xdotool xwd xwininfo /usr/bin/convert /usr/bin/python3; do
   command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
 done
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "skip: Pillow is not installed"; exit 77; }
 
 work=$(mktemp -d)
 xvfb_pid=
