@@ -70,7 +70,7 @@ constexpr std::string_view kHelpRest =
     "again with it: state, frame buffers and palette as at a fresh start, in the same\n"
     "window. Its warnings and a note go to standard error, never to standard output; a\n"
     "script that now fails (status 5 or 6) keeps the last good scene running and says\n"
-    "why on standard error.\n"
+    "why on standard error; the title says so until a good script is read.\n"
     "\n"
     "Pictures: smokedots --picture=N DRAWING prints a complete od N block to paste into\n"
     "a script, for a drawing given the way it should look on the screen (the block is\n"

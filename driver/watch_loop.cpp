@@ -22,6 +22,7 @@ namespace {
 
 constexpr int kPausedWaitMs = 15;
 constexpr std::size_t kScriptByteLimit = 256u << 20;
+constexpr char kRefusedTitle[] = " - the last edit was refused (see standard error)";
 constexpr char kPausedTitle[] =
     " - paused: Space resume, Right step, r restart, s screenshot, q quit";
 
@@ -32,6 +33,7 @@ struct Watch {
     Scene lastGood;              // the scene as read, before the show turned its angles
     ScriptChange change;         // the script's stamps, last read and seen since
     bool paused = false;
+    bool refused = false;  // the last change of the script was refused
     int shotNumber = 0;
 };
 
@@ -88,9 +90,18 @@ bool readQuietly(const char* path, Scene& scene, int& stopStatus) {
     return true;
 }
 
-void keepLastGood(const std::string& why) {
+void showTitle(const Watch& watch) {
+    std::string title = watch.title;
+    if (watch.refused) title += kRefusedTitle;
+    if (watch.paused) title += kPausedTitle;
+    platformSetTitle(title);
+}
+
+void keepLastGood(Watch& watch, const std::string& why) {
     platformReportError("%s; the last good scene goes on", why.c_str());
     platformRefreshDisplay();
+    watch.refused = true;
+    showTitle(watch);
 }
 
 // Reads the script that now stands at stamp; true when the show was started again with it.
@@ -99,18 +110,18 @@ bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stam
     std::string bytes;
     std::string error;
     if (!stamp.exists) {
-        keepLastGood("cannot open script " + quotedPath + ": " + std::strerror(ENOENT));
+        keepLastGood(watch, "cannot open script " + quotedPath + ": " + std::strerror(ENOENT));
         return false;
     }
     if (!platformReadFileBytes(watch.path, kScriptByteLimit, bytes, error)) {
-        keepLastGood("cannot read script " + quotedPath + ": " + error);
+        keepLastGood(watch, "cannot read script " + quotedPath + ": " + error);
         return false;
     }
     // Changed while it was read: the next look sees a new stamp and waits for it again.
     if (!(platformFileStamp(watch.path) == stamp)) return false;
     const char* snapshot = platformWriteScratchFile(bytes, error);
     if (snapshot == nullptr) {
-        keepLastGood(error);
+        keepLastGood(watch, error);
         return false;
     }
     const SceneCheck check = checkScene(snapshot);
@@ -120,19 +131,24 @@ bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stam
                                 std::to_string(check.stopLine) + ": " + check.stopMessage +
                                 " (the show would stop with status " +
                                 std::to_string(check.stopStatus) + ")";
-        keepLastGood(why);
+        keepLastGood(watch, why);
         return false;
     }
     platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again
     static Scene fresh;
     int stoppedWith = 0;
     if (!readQuietly(snapshot, fresh, stoppedWith)) {
-        keepLastGood(platformEscapedPath(watch.path) + ": the script stops the show with status " +
-                     std::to_string(stoppedWith));
+        keepLastGood(watch, platformEscapedPath(watch.path) +
+                                ": the script stops the show with status " +
+                                std::to_string(stoppedWith));
         return false;
     }
     watch.lastGood = fresh;
     restartScene(show, watch);
+    if (watch.refused) {
+        watch.refused = false;
+        showTitle(watch);
+    }
     platformReportError("reloaded %s%s", platformEscapedPath(watch.path).c_str(),
                         check.warnings.empty() ? "" : " (with the warnings above)");
     platformRefreshDisplay();
@@ -145,10 +161,6 @@ void watchScript(ShowRecords& show, Watch& watch) {
     if (scriptChangeSettled(watch.change, stamp, platformMilliseconds())) {
         reloadScript(show, watch, stamp);
     }
-}
-
-void showPaused(const Watch& watch) {
-    platformSetTitle(watch.paused ? watch.title + kPausedTitle : watch.title);
 }
 
 void writeNumberedScreenshot(Watch& watch) {
@@ -176,7 +188,7 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
                 return false;
             case PlatformKey::space:
                 watch.paused = !watch.paused;
-                showPaused(watch);
+                showTitle(watch);
                 break;
             case PlatformKey::rightArrow:
                 if (watch.paused) step = true;

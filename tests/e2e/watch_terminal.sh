@@ -67,6 +67,7 @@ grep -q 'the last good scene goes on' "$work/err" || fail "no note that the last
 sleep 0.3
 tmux -S "$socket" capture-pane -p -e -t t | grep -qF '48;2;0;162;0' &&
   fail "the broken script's palette was shown"
+title | grep -q 'the last edit was refused' || fail "the title does not say refused: $(title)"
 
 tmux -S "$socket" send-keys -t t Space
 for _ in $(seq 50); do

@@ -90,6 +90,8 @@ grep -q 'the last good scene goes on' "$work/err" || fail "no note that the last
 grep -q 'status 5' "$work/err" || fail "the note does not give the status the show would stop with"
 kill -0 "$show_pid" 2>/dev/null || fail "a broken script ended the show"
 wait_for_corner 'srgb(162,0,0)' 5 || fail "the broken script changed the screen"
+timeout 10 xdotool search --sync --onlyvisible --name 'the last edit was refused' >/dev/null ||
+  fail "the title does not say that the edit was refused"
 
 key() { xdotool key --window "$window" "$1"; }
 wait_for_file() { for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
