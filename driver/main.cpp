@@ -23,18 +23,19 @@ constexpr int kExitScriptUnreadable = 6;
 int main(int argumentCount, char** arguments) {
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
     if (commandLine.showHelp) {
-        std::fputs(helpText(), stdout);
-        return 0;
+        platformPrint("%s", helpText());
+        platformExit(0);  // 1 and a line on standard error when the text could not be written
     }
     if (commandLine.showVersion) {
-        std::puts("smokedots " SMOKEDOTS_VERSION);
-        return 0;
+        platformPrint("smokedots %s\n", SMOKEDOTS_VERSION);
+        platformExit(0);
     }
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
     }
-    if (commandLine.pictureObject != 0) return runPictureCommand(commandLine);
+    // 1 and a line on standard error, as for --help, when the block could not be written.
+    if (commandLine.pictureObject != 0) platformExit(runPictureCommand(commandLine));
 
     // The authoring modes read the script as a rehearsal: no display, no show.
     if (commandLine.checkScript || commandLine.explainScript) {
@@ -46,7 +47,7 @@ int main(int argumentCount, char** arguments) {
         int status = 0;
         if (commandLine.explainScript) status = runSceneExplain(commandLine.scriptPath);
         if (commandLine.checkScript) status = runSceneCheck(commandLine.scriptPath);
-        return status;
+        platformExit(status);  // a failed write of the explanation is reported there
     }
 
     platformStart(commandLine.platform);

@@ -112,7 +112,8 @@ constexpr std::string_view kHelpRest =
     "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
     "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
-    "memory is short; 6 when no script is named or it cannot be opened.\n";
+    "memory is short; 6 when no script is named or it cannot be opened or read; 1 when\n"
+    "standard output could not be written.\n";
 
 // A whole decimal number from min to max, nothing else.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {
@@ -168,8 +169,7 @@ void parseOption(std::string_view argument, CommandLine& line) {
     const std::string_view name = argument.substr(0, equals);
     const bool hasValue = equals != std::string_view::npos;
     const std::string_view value = hasValue ? argument.substr(equals + 1) : std::string_view{};
-    std::string quoted = "'";
-    quoted.append(argument).append("'");
+    const std::string quoted = platformQuotedPath(std::string(argument).c_str());
     long long number = 0;
 
     if (name == "--help" && !hasValue) {
@@ -263,8 +263,8 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
         } else if (line.scriptPath == nullptr) {
             line.scriptPath = arguments[i];
         } else {
-            line.error = "more than one script named ('" + std::string(line.scriptPath) +
-                         "' and '" + std::string(argument) + "')";
+            line.error = "more than one script named (" + platformQuotedPath(line.scriptPath) +
+                         " and " + platformQuotedPath(arguments[i]) + ")";
         }
     }
     checkCombinations(line);

@@ -63,6 +63,6 @@ int runPictureCommand(const CommandLine& line) {
         }
         thinDots(grid, kMaxDotsPerPicture);
     }
-    std::fputs(pictureBlock(line.pictureObject, grid).c_str(), stdout);
+    platformPrint("%s", pictureBlock(line.pictureObject, grid).c_str());
     return 0;
 }

@@ -1,8 +1,10 @@
-// Fuzzing of the script reader and a short show: arbitrary bytes are read as a scene
-// script, and what they set up runs for a few dozen frames without a display, then the
-// report is printed. A finished show and the stops with status 5 (a picture breaks its
-// limits) or 6 (the script cannot be opened) are the only outcomes allowed; anything else
-// (a crash, a sanitizer report, a hang, another exit status) is a finding.
+// Fuzzing of the script reader, the scene checker and a short show: arbitrary bytes are
+// read as a scene script, checked and explained as --check and --explain do, and what they
+// set up runs for a few dozen frames without a display, then the report is printed. The
+// checker must stop exactly where the show stops: with the same status, or not at all. A finished
+// show and the stops with status 5 (a picture breaks its limits) or 6 (the script cannot be opened)
+// are the only outcomes allowed; anything else (a crash, a sanitizer report, a hang, another exit
+// status) is a finding.
 //
 // The stops end the process through platformExit; the fuzzing build's exit trap brings
 // them back here instead, and the script file, which the show never closes, is closed
@@ -22,6 +24,8 @@
 #include "platform/fuzz_hooks.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
+#include "script/scene_check.h"
+#include "script/scene_explain.h"
 #include "script/script.h"
 
 namespace {
@@ -101,14 +105,41 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// The checker's and the explainer's reading of the script, which must not touch the show.
+int checkAndExplain() {
+    const SceneCheck check = checkScene(scriptPath);
+    std::size_t text = 0;
+    for (const SceneDiagnostic& diagnostic : check.warnings) {
+        text += formatDiagnostic(scriptPath, diagnostic).size();
+    }
+    const SceneExplanation explanation = explainScene(scriptPath);
+    if (explanation.stopStatus != check.stopStatus || text == static_cast<std::size_t>(-1)) {
+        std::fprintf(stderr, "smokedots fuzz: --check stops with %d, --explain with %d\n",
+                     check.stopStatus, explanation.stopStatus);
+        std::abort();
+    }
+    return check.stopStatus;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     writeScript(data, size);
+    const int checkedStatus = checkAndExplain();
     resetShow();
+    trappedStatus = 0;
     if (setjmp(exitPoint) == 0) {
         runShortShow();
     } else if (trappedStatus != kExitPictureLimits && trappedStatus != kExitScriptUnreadable) {
         std::fprintf(stderr, "smokedots fuzz: the script ended the program with status %d\n",
                      trappedStatus);
+        std::abort();
+    }
+    if (trappedStatus != checkedStatus) {
+        std::fprintf(stderr, "smokedots fuzz: the show stopped with %d, the checker with %d\n",
+                     trappedStatus, checkedStatus);
         std::abort();
     }
     std::fflush(stdout);

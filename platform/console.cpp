@@ -1,11 +1,15 @@
 // Console output on standard output, and error lines on standard error. On a terminal the
 // text is flushed at once and the cursor moves with escape sequences; redirected, the text
 // keeps its order and no escape sequence is ever written. A line feed is written as "\n";
-// the terminal itself turns it into carriage return and line feed.
+// the terminal itself turns it into carriage return and line feed. A write that fails
+// (a full disk, a device that takes nothing) is remembered, so that the end of the
+// process can say so instead of reporting success.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "platform/platform_internal.h"
@@ -14,8 +18,19 @@ namespace {
 
 constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
+constexpr int kExitOutputFailed = 1;
+
+int outputError = 0;  // the errno of the first failed write to standard output
+
+void noteOutput(int result) {
+    if (result < 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+}
 
 }  // namespace
+
+void consoleFlush() {
+    noteOutput(std::fflush(stdout) == EOF ? -1 : 0);
+}
 
 bool consoleIsTerminal() {
     static const bool terminal = isatty(STDOUT_FILENO) == 1;
@@ -24,8 +39,19 @@ bool consoleIsTerminal() {
 
 void consoleClearScreen() {
     if (!consoleIsTerminal()) return;
-    std::fputs("\x1b[2J\x1b[H", stdout);
-    std::fflush(stdout);
+    noteOutput(std::fputs("\x1b[2J\x1b[H", stdout));
+    consoleFlush();
+}
+
+int consoleFinishOutput(int status) {
+    consoleFlush();
+    if (outputError == 0 && !std::ferror(stdout)) return status;
+    if (outputError != 0) {
+        platformReportError("cannot write to standard output: %s", std::strerror(outputError));
+    } else {  // the error flag of a write outside this file, whose reason is gone
+        platformReportError("cannot write to standard output");
+    }
+    return status == 0 ? kExitOutputFailed : status;
 }
 
 namespace {
@@ -54,9 +80,9 @@ void platformPrint(const char* format, ...) {
         return;
     }
     va_start(arguments, format);
-    std::vfprintf(stdout, format, arguments);
+    noteOutput(std::vfprintf(stdout, format, arguments));
     va_end(arguments);
-    if (consoleIsTerminal()) std::fflush(stdout);
+    if (consoleIsTerminal()) consoleFlush();
 }
 
 void platformReportError(const char* format, ...) {
@@ -83,6 +109,6 @@ void platformSetCursor(int column, int row) {
     if (activeTrial() != nullptr) return;
     if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
     if (!consoleIsTerminal()) return;
-    std::printf("\x1b[%d;%dH", row, column);
-    std::fflush(stdout);
+    noteOutput(std::printf("\x1b[%d;%dH", row, column));
+    consoleFlush();
 }

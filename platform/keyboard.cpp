@@ -190,7 +190,7 @@ void platformReadKey() {
     if (!platformStarted()) return;
     // Whoever reads a redirected standard output (a pager, "| tee") sees the prompt
     // before the wait, not only when the show begins.
-    if (stdinIsTerminal || videoWindowActive()) std::fflush(stdout);
+    if (stdinIsTerminal || videoWindowActive()) consoleFlush();
     if (stdinIsTerminal) {
         applyRawMode();
         readTerminalKey();

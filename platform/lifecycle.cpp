@@ -24,11 +24,12 @@ constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kExitStatusSignalBase = 128;
 
 // A first signal asks the show to end like a key, so the report is still printed and the
-// terminal restored on the ordinary path. A second one of the same kind means the show
-// did not notice: the terminal (its mode and, when the show is drawn in it, its normal
-// screen and cursor) is put back here and the process ends at once.
+// terminal restored on the ordinary path. A second one, of any of the three kinds, means
+// the show did not notice or the user will not wait: the terminal (its mode and, when the
+// show is drawn in it, its normal screen and cursor) is put back here and the process
+// ends at once, with the status of the second signal.
 void onEndingSignal(int number) {
-    if (endingSignal == number) {
+    if (endingSignal != 0) {
         terminalDisplayClose();  // the normal screen and the cursor come back too
         keyboardRestoreTerminal();
         _exit(kExitStatusSignalBase + number);
@@ -51,6 +52,7 @@ void installSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = onEndingSignal;
     sigemptyset(&action.sa_mask);
+    for (int number : kEndingSignals) sigaddset(&action.sa_mask, number);  // never nested
     action.sa_flags = 0;  // no SA_RESTART: a wait for a key wakes up and sees the flag
     for (int number : kEndingSignals) sigaction(number, &action, nullptr);
 
@@ -100,10 +102,10 @@ void platformExit(int status) {
     if (PlatformTrial* trial = activeTrial(); trial != nullptr && trial->exitTrap != nullptr) {
         trial->exitTrap(status);
     }
-    std::fflush(stdout);
+    consoleFlush();
     videoShutdown();
     keyboardRestoreTerminal();
-    std::fflush(stdout);
+    status = consoleFinishOutput(status);
     std::fflush(stderr);
 #ifdef SMOKEDOTS_FUZZ_HOOKS
     if (exitTrap != nullptr) exitTrap(status);

@@ -32,6 +32,8 @@ struct PlatformOptions {
 // platformKeyWaiting reports a key (so that a loop run without a platform ends at once).
 void platformStart(const PlatformOptions& options);
 // Ends the process with status, after restoring the terminal and closing the display.
+// May be called before platformStart. When a write to standard output failed, one line on
+// standard error says so and a status of 0 becomes 1.
 [[noreturn]] void platformExit(int status);
 // The status of a show that ended normally: 0 when a key ended it, 128 + the signal's
 // number when a signal did.
@@ -105,12 +107,16 @@ void platformEndTrial();
 struct PlatformTextFile;
 inline constexpr int kLineBufferSize = 129;
 // nullptr when the file cannot be opened (missing, a directory, no permission); then
-// platformOpenError() says why, in words.
+// platformOpenError() says why, in words. An open or a read that a signal interrupts is
+// tried again; a signal that ends the show ends the process there instead, as at the
+// start prompt (platformReadKey), also while a file that never ends is read.
 PlatformTextFile* platformOpenTextFile(const char* path);
 const char* platformOpenError();
 // Reads up to and including the next line feed, at most 128 characters, then a zero byte.
-// Returns false, leaving the buffer unchanged, at the end of the file with nothing read,
-// or after a read error. When length is given it receives the number of characters read
+// Returns false, leaving the buffer unchanged, at the end of the file with nothing read.
+// A read error is not taken for the end: one line on standard error names the file and
+// the reason, and the process ends in text mode with status 6, as for a script that
+// cannot be opened. When length is given it receives the number of characters read
 // (the zero byte stands at that index; the line may hold zero bytes of its own before it).
 bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize],
                       int* length = nullptr);

@@ -39,3 +39,8 @@ PlatformTrial* activeTrial();
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one.
 bool consoleIsTerminal();
 void consoleClearScreen();
+// Flushes standard output, remembering a failed write for consoleFinishOutput.
+void consoleFlush();
+// Flushes standard output at the end of the process. When a write to it failed, one line
+// on standard error says so and a status of 0 becomes 1; a failing status stays.
+int consoleFinishOutput(int status);

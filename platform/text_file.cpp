@@ -1,24 +1,95 @@
-// Text files read the way DOS text mode read them.
+// Text files read the way DOS text mode read them, from the file's descriptor through a
+// buffer of our own so that every failure of a read is seen as what it is: a signal that
+// interrupts an open or a read (Ctrl+Z and fg on a pipe, a FIFO that has no writer yet) is
+// waited through, unless it is one that ends the program; a read error is not the end of
+// the file.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "platform/fuzz_hooks.h"
-#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 struct PlatformTextFile {
-    std::FILE* stream = nullptr;
+    int descriptor = -1;
+    std::string path;
     bool ended = false;  // a Ctrl-Z or the end of the file was met
+    unsigned char buffer[65536];
+    std::size_t next = 0;
+    std::size_t filled = 0;
     PlatformTextFile* nextOpen = nullptr;
 };
 
 namespace {
 
 constexpr int kCtrlZ = 0x1a;
+constexpr int kExitScriptUnreadable = 6;
 std::string openError;
 PlatformTextFile* openFiles = nullptr;  // every file still open, newest first
+
+// A signal that ends the program, met while the script is opened or read, ends it here as
+// at the start prompt: with the terminal as it was, no show and no report. A script that
+// never ends (/dev/zero) or never comes (a FIFO nobody writes) cannot hold the program.
+void endIfSignalled() {
+    if (platformEndingSignal() != 0) platformExit(platformNormalExitStatus());
+}
+
+// A signal that lands between the test and the open of a FIFO without a writer is seen
+// when a writer comes; a second signal ends the program at once meanwhile.
+int openRetrying(const char* path) {
+    for (;;) {
+        endIfSignalled();
+        const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+        if (descriptor >= 0 || errno != EINTR) return descriptor;
+    }
+}
+
+// Waits until the file has bytes (or its end, or an error) to give. The signals that end
+// the program are blocked from the test of their flag until the wait has begun, so that
+// one that comes in between still cuts the wait short.
+void waitReadable(int descriptor) {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (int number : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, number);
+    sigset_t previous;
+    sigprocmask(SIG_BLOCK, &ending, &previous);
+    for (;;) {
+        if (platformEndingSignal() != 0) break;
+        pollfd input{descriptor, POLLIN, 0};
+        if (ppoll(&input, 1, nullptr, &previous) >= 0 || errno != EINTR) break;
+    }
+    sigprocmask(SIG_SETMASK, &previous, nullptr);
+    endIfSignalled();
+}
+
+[[noreturn]] void failRead(const PlatformTextFile& file, int error) {
+    platformReportError("cannot read script %s: %s", platformQuotedPath(file.path.c_str()).c_str(),
+                        std::strerror(error));
+    platformSetVideoMode(kVideoModeText);
+    platformExit(kExitScriptUnreadable);
+}
+
+// Refills the buffer; false at the end of the file. A read error ends the program with
+// the status of a script that cannot be read.
+bool refill(PlatformTextFile& file) {
+    for (;;) {
+        waitReadable(file.descriptor);
+        const ssize_t got = read(file.descriptor, file.buffer, sizeof file.buffer);
+        if (got > 0) {
+            file.next = 0;
+            file.filled = static_cast<std::size_t>(got);
+            return true;
+        }
+        if (got == 0) return false;
+        if (errno != EINTR && errno != EAGAIN) failRead(file, errno);
+    }
+}
 
 }  // namespace
 
@@ -28,20 +99,21 @@ PlatformTextFile* platformOpenTextFile(const char* path) {
         openError = "no script was named";
         return nullptr;
     }
-    std::FILE* stream = std::fopen(path, "rb");
-    if (stream == nullptr) {
+    const int descriptor = openRetrying(path);
+    if (descriptor < 0) {
         openError = std::strerror(errno);
         return nullptr;
     }
     struct stat info {};
-    if (fstat(fileno(stream), &info) == 0 && S_ISDIR(info.st_mode)) {
-        std::fclose(stream);
+    if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
+        close(descriptor);
         openError = std::strerror(EISDIR);
         return nullptr;
     }
     // The file stays open until the process ends, as the show never closes its script.
     auto* file = new PlatformTextFile{};
-    file->stream = stream;
+    file->descriptor = descriptor;
+    file->path = path;
     file->nextOpen = openFiles;
     openFiles = file;
     return file;
@@ -51,7 +123,7 @@ void platformCloseAllTextFiles() {
     while (openFiles != nullptr) {
         PlatformTextFile* file = openFiles;
         openFiles = file->nextOpen;
-        std::fclose(file->stream);
+        close(file->descriptor);
         delete file;
     }
 }
@@ -64,7 +136,7 @@ void platformCloseTextFile(PlatformTextFile* file) {
             break;
         }
     }
-    std::fclose(file->stream);
+    close(file->descriptor);
     delete file;
 }
 
@@ -74,18 +146,15 @@ const char* platformOpenError() {
 
 bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize], int* readLength) {
     if (file == nullptr || file->ended) return false;
+    endIfSignalled();
     char line[kLineBufferSize];
     int length = 0;
     while (length < kLineBufferSize - 1) {
-        int c = std::getc(file->stream);
-        if (c == EOF) {
-            if (std::ferror(file->stream)) {
-                file->ended = true;
-                return false;
-            }
+        if (file->next == file->filled && !refill(*file)) {
             file->ended = true;
             break;
         }
+        const unsigned char c = file->buffer[file->next++];
         if (c == '\r') continue;
         if (c == kCtrlZ) {
             file->ended = true;

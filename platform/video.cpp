@@ -154,7 +154,7 @@ void leaveGraphics() {
 void platformSetVideoMode(int mode) {
     if (activeTrial() != nullptr) return;  // a trial leaves the screen as it is
     // What the console holds goes out before the screen changes, also when redirected.
-    std::fflush(stdout);
+    consoleFlush();
     const bool wasGraphics = videoMode == kVideoModeGraphics;
     const bool isGraphics = mode == kVideoModeGraphics;
     if (wasGraphics && !isGraphics) leaveGraphics();

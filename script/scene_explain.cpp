@@ -13,34 +13,29 @@
 
 namespace {
 
-std::string format(const char* pattern, auto... values) {
-    char text[512];
-    std::snprintf(text, sizeof text, pattern, values...);
-    return text;
-}
-
 std::string describeSetting(const ScriptEvent& event, const ObservedLine& line) {
     const int v = event.value;
     switch (event.setting) {
         case ScriptSetting::rollIncrement:
-            return format("roll increment := %d: the roll angle turns by %d a frame (256 a turn)",
-                          v, v);
+            return formatText(
+                "roll increment := %d: the roll angle turns by %d a frame (256 a turn)", v, v);
         case ScriptSetting::yawIncrement:
-            return format("yaw increment := %d: the yaw angle turns by %d a frame (256 a turn)", v,
-                          v);
+            return formatText("yaw increment := %d: the yaw angle turns by %d a frame (256 a turn)",
+                              v, v);
         case ScriptSetting::pitchIncrement:
-            return format("pitch increment := %d: the pitch angle turns by %d a frame (256 a turn)",
-                          v, v);
+            return formatText(
+                "pitch increment := %d: the pitch angle turns by %d a frame (256 a turn)", v, v);
         case ScriptSetting::roll:
-            return format("start roll := %d (256 a turn)", v);
+            return formatText("start roll := %d (256 a turn)", v);
         case ScriptSetting::yaw:
-            return format("start yaw := %d (256 a turn)", v);
+            return formatText("start yaw := %d (256 a turn)", v);
         case ScriptSetting::pitch:
-            return format("start pitch := %d (256 a turn)", v);
+            return formatText("start pitch := %d (256 a turn)", v);
         case ScriptSetting::screenOffsetX:
-            return format("screen offset X := %d: the scene's centre stands near column %d", v, v);
+            return formatText("screen offset X := %d: the scene's centre stands near column %d", v,
+                              v);
         case ScriptSetting::screenOffsetY:
-            return format(
+            return formatText(
                 "screen offset Y := %d: the scene's centre stands near row %d (plus the "
                 "wobble, about 33 at the start)",
                 v, v);
@@ -49,29 +44,32 @@ std::string describeSetting(const ScriptEvent& event, const ObservedLine& line) 
         case ScriptSetting::windShift: {
             const std::vector<const ScriptEvent*> fields = eventsOf(line, ScriptEventKind::field);
             if (fields.size() >= 2) {
-                return format(
-                    "wind shift := X + 320 x Y = %d + 320 x %d = %d: the smoke drifts "
-                    "by that many bytes a frame",
-                    fields[0]->value, fields[1]->value, v);
+                return formatText(
+                    "wind shift := X + 320 x Y = %d + 320 x %d = %d: each frame the smoke "
+                    "moves %d pixel%s left and %d row%s up (negative: right, down)",
+                    fields[0]->value, fields[1]->value, v, fields[0]->value,
+                    fields[0]->value == 1 ? "" : "s", fields[1]->value,
+                    fields[1]->value == 1 ? "" : "s");
             }
-            return format("wind shift := %d", v);
+            return formatText("wind shift := %d", v);
         }
         case ScriptSetting::renderMode:
             return v == static_cast<int>(RenderMode::dot)
                        ? "render mode := DOT: dots are drawn, and od pictures are read from here on"
                        : "render mode := POLYGONS: nothing is drawn, and od pictures are skipped";
         case ScriptSetting::objectCount:
-            return format("object count := %d: objects 1 to %d take part in the show", v, v);
+            return formatText("object count := %d: objects 1 to %d take part in the show", v, v);
         case ScriptSetting::objectDuration:
-            return format("duration of object %d := %d: it is shown for %d frames before its morph",
-                          event.object, v, std::max(v, 0) + 1);
+            return formatText(
+                "duration of object %d := %d: it is shown for %d frames before its morph",
+                event.object, v, std::max(v, 0) + 1);
         case ScriptSetting::xSkew:
-            return format("X skew := %d: screen x is scaled by %d/10", v, v);
+            return formatText("X skew := %d: screen x is scaled by %d/10", v, v);
         case ScriptSetting::ySkew:
-            return format("Y skew := %d: screen y is scaled by %d/10", v, v);
+            return formatText("Y skew := %d: screen y is scaled by %d/10", v, v);
         case ScriptSetting::morphPeriods:
-            return format("morph periods := %d: a morph moves in %d steps, shown for %d frames", v,
-                          v, std::max(v - 1, 1));
+            return formatText("morph periods := %d: a morph moves in %d steps, shown for %d frames",
+                              v, v, std::max(v - 1, 1));
         default:
             return {};
     }
@@ -83,11 +81,11 @@ std::string describeRamp(const ObservedLine& line, const ScriptEvent& ramp) {
     const int first = ramp.column;
     const int last = ramp.value;
     if (last < first)
-        return format("palette ramp %d..%d: writes nothing (last below first)", first, last);
+        return formatText("palette ramp %d..%d: writes nothing (last below first)", first, last);
     if (last < 0 || first > 255) {
-        return format("palette ramp %d..%d: writes nothing (outside 0..255)", first, last);
+        return formatText("palette ramp %d..%d: writes nothing (outside 0..255)", first, last);
     }
-    return format(
+    return formatText(
         "palette entries %d..%d run from red %d green %d blue %d to red %d green %d "
         "blue %d (0..63)",
         first, last, fields[2]->value, fields[4]->value, fields[6]->value, fields[3]->value,
@@ -98,7 +96,7 @@ std::string describeRamp(const ObservedLine& line, const ScriptEvent& ramp) {
 std::string describeRow(const ObservedLine& line, const SceneSettings& settings) {
     const std::vector<const ScriptEvent*> dots = eventsOf(line, ScriptEventKind::dot);
     const int row = line.read->value;
-    if (dots.empty()) return format("picture row %d: no dots", row + 1);
+    if (dots.empty()) return formatText("picture row %d: no dots", row + 1);
     int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
     int dropped = 0;
     for (const ScriptEvent* dot : dots) {
@@ -110,12 +108,12 @@ std::string describeRow(const ObservedLine& line, const SceneSettings& settings)
         if (!spot.inside) ++dropped;
     }
     std::string where =
-        minX == maxX ? format("screen x %d", minX) : format("screen x %d..%d", minX, maxX);
-    where += minY == maxY ? format(", y %d", minY) : format(", y %d..%d", minY, maxY);
+        minX == maxX ? formatText("screen x %d", minX) : formatText("screen x %d..%d", minX, maxX);
+    where += minY == maxY ? formatText(", y %d", minY) : formatText(", y %d..%d", minY, maxY);
     std::string text =
-        format("picture row %d: %d dot%s at %s", row + 1, static_cast<int>(dots.size()),
-               dots.size() == 1 ? "" : "s", where.c_str());
-    if (dropped > 0) text += format(" (%d off screen)", dropped);
+        formatText("picture row %d: %d dot%s at %s", row + 1, static_cast<int>(dots.size()),
+                   dots.size() == 1 ? "" : "s", where.c_str());
+    if (dropped > 0) text += formatText(" (%d off screen)", dropped);
     return text;
 }
 
@@ -143,7 +141,7 @@ SceneExplanation explainScene(const char* path) {
         for (char& c : text) {
             if (c == '\0') c = ' ';
         }
-        out += format("%4d  ", line.read->line) + text + "\n";
+        out += formatText("%4d  ", line.read->line) + text + "\n";
         std::vector<std::string> said;
         if (line.read->kind == ScriptEventKind::pictureRow)
             said.push_back(describeRow(line, settings));
@@ -157,19 +155,20 @@ SceneExplanation explainScene(const char* path) {
                     break;
                 case ScriptEventKind::pictureSkipped:
                     said.push_back(
-                        format("picture of object %d skipped (the render mode is not "
-                               "DOT): the lines after it are read as commands",
-                               event->object));
+                        formatText("picture of object %d skipped (the render mode is not "
+                                   "DOT): the lines after it are read as commands",
+                                   event->object));
                     break;
                 case ScriptEventKind::pictureStart:
                     said.push_back(
-                        format("picture of object %d: the next 25 lines are its rows, "
-                               "row r and column c giving the dot (10r - 120, 120 - 10c)",
-                               event->object));
+                        formatText("picture of object %d: the next 25 lines are its rows; row r, "
+                                   "column c is the dot (10r - 120, 120 - 10c), so each row lands "
+                                   "in one screen column (the picture appears transposed)",
+                                   event->object));
                     break;
                 case ScriptEventKind::pictureEnd:
                     said.push_back(
-                        format("object %d now has %d dots", event->object, event->value));
+                        formatText("object %d now has %d dots", event->object, event->value));
                     break;
                 default:
                     break;

@@ -32,7 +32,11 @@ std::string escapedBytes(const ScriptEvent& read, int column, int width) {
         } else if (c == '\t') {
             text += "\\t";
         } else if (c == '\0') {
-            text += "\\0";
+            // Written as C writes it; before a digit in full, so that it reads the same.
+            const char next = i + 1 < column + width && i + 1 < kLineBufferSize
+                                  ? read.bytes[static_cast<std::size_t>(i + 1)]
+                                  : '\0';
+            text += next >= '0' && next <= '7' ? "\\000" : "\\0";
         } else if (c == '"' || c == '\\') {
             text += '\\';
             text += static_cast<char>(c);

@@ -2,10 +2,19 @@
 // with the events that happened while it was the line read last, and the words for fields.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "script/scene_reading.h"
+
+// printf into a string, for messages of a few lines at most.
+template <typename... Values>
+std::string formatText(const char* pattern, Values... values) {
+    char text[512];
+    std::snprintf(text, sizeof text, pattern, values...);
+    return text;
+}
 
 struct ObservedLine {
     const ScriptEvent* read = nullptr;  // the commandLine or pictureRow event

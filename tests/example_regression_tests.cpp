@@ -48,11 +48,11 @@ TEST_P(ExampleRegression, ScreenAndDepthExtremesAfterFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Examples, ExampleRegression,
-    testing::Values(ExampleCase{"galaxy.scene", 300, 2753332828u, -415, -286},
-                    ExampleCase{"heartbeat.scene", 300, 2700963486u, -459, -244},
-                    ExampleCase{"letters.scene", 300, 1664361094u, -476, -225},
-                    ExampleCase{"starfire.scene", 300, 3258365217u, -470, -231},
-                    ExampleCase{"tumble.scene", 300, 1393315754u, -491, -210}),
+    testing::Values(ExampleCase{"galaxy.scene", 300, 4181000583u, -415, -286},
+                    ExampleCase{"heartbeat.scene", 300, 2914148323u, -459, -244},
+                    ExampleCase{"letters.scene", 300, 883759643u, -476, -225},
+                    ExampleCase{"starfire.scene", 300, 3120410520u, -470, -231},
+                    ExampleCase{"tumble.scene", 300, 3570896215u, -491, -210}),
     [](const testing::TestParamInfo<ExampleCase>& info) {
         std::string name = info.param.scene;
         return name.substr(0, name.find('.'));

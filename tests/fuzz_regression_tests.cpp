@@ -1,6 +1,8 @@
 // Scripts that once made the fuzzer fail, and the fuzzer's edge-case seeds, run through the
 // program: each ends normally or with status 5 or 6, never by a signal, a sanitizer report
-// or another status. In the sanitizer build this is the fuzzer's check without the fuzzer.
+// or another status; --check on the same script stops with the same status, or warns or
+// says nothing when the show runs. In the sanitizer build this is the fuzzer's check
+// without the fuzzer.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,14 @@ TEST(FuzzRegressions, EveryScriptEndsWithAnAllowedStatus) {
         const int status = WEXITSTATUS(waitStatus);
         EXPECT_TRUE(status == 0 || status == 5 || status == 6) << "exit status " << status << "\n"
                                                                << errorText.str();
+
+        // The checker reads the same bytes and stops exactly where the show stops.
+        const std::string check = std::string("'") + SMOKEDOTS_BINARY + "' --check '" +
+                                  script.string() + "' </dev/null >/dev/null 2>/dev/null";
+        const int checkWait = std::system(check.c_str());
+        ASSERT_TRUE(WIFEXITED(checkWait)) << "--check ended by a signal";
+        const int checkStatus = WEXITSTATUS(checkWait);
+        EXPECT_EQ(checkStatus == 1 ? 0 : checkStatus, status) << "--check status " << checkStatus;
     }
     fs::remove(errors);
 }

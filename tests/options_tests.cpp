@@ -66,6 +66,17 @@ TEST(Options, HelpVersionAndNoScript) {
     EXPECT_EQ(none.scriptPath, nullptr);
 }
 
+TEST(Options, CheckAndExplainReadTheScriptOnly) {
+    const CommandLine check = parse({"--check", "s.scene"});
+    EXPECT_TRUE(check.error.empty()) << check.error;
+    EXPECT_TRUE(check.checkScript);
+    EXPECT_FALSE(check.explainScript);
+    EXPECT_STREQ(check.scriptPath, "s.scene");
+    EXPECT_TRUE(parse({"s.scene", "--explain"}).explainScript);
+    EXPECT_FALSE(parse({"s.scene"}).checkScript);
+    EXPECT_EQ(parse({"--check=yes", "s"}).error, "unknown option '--check=yes'");
+}
+
 TEST(Options, MistakesAreRefusedWithAReason) {
     struct Case {
         std::vector<std::string> words;

@@ -3,6 +3,7 @@
 // the frame limit, signals and the screenshot's failure.
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <setjmp.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -14,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/key_sequence.h"
 #include "platform/platform.h"
-#include "platform/capture/screenshot.h"
 #include "platform/tick_clock.h"
 
 namespace {
@@ -172,6 +173,37 @@ PlatformOptions headlessOptions(std::int64_t frameLimit) {
     options.framesPerSecond = 0;
     options.frameLimit = frameLimit;
     return options;
+}
+
+jmp_buf trialEnd;
+int trialStatus = 0;
+
+[[noreturn]] void endTrial(int status) {
+    trialStatus = status;
+    longjmp(trialEnd, 1);
+}
+
+// A trial keeps the console's text and the exit to itself, and the console is the show's
+// again once it ends.
+TEST(PlatformTrial, CollectsTheConsoleAndTrapsTheExit) {
+    PlatformTrial trial;
+    trial.exitTrap = endTrial;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    if (setjmp(trialEnd) == 0) {
+        platformBeginTrial(&trial);
+        platformPrint("Roll :%i\n", 5);
+        platformReportError("object %i is wrong", 3);
+        platformSetVideoMode(kVideoModeGraphics);  // ignored: no display opens
+        platformExit(5);
+    }
+    platformEndTrial();
+    platformPrint("after\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "after\n");
+    EXPECT_EQ(trialStatus, 5);
+    EXPECT_EQ(trial.standardOutput, "Roll :5\n");
+    EXPECT_EQ(trial.standardError, "smokedots: object 3 is wrong\n");
 }
 
 TEST(KeyWaiting, BeforeStartNothingKeepsALoopGoing) {

@@ -39,8 +39,11 @@ cp examples/*.scene tests/e2e/*.scene fuzz/seeds/* "$seeds"/
 cp tests/data/galaxy.transcript "$seeds"/
 find tests/data/fuzz-regressions -type f ! -name README.md -exec cp {} "$seeds"/ \;
 mkdir -p build-fuzz/corpus build-fuzz/findings
+# Inputs up to 64 KB from the first run on (without -max_len libFuzzer stays at the largest
+# seed, and its length control grows that limit only slowly): scripts of nine pictures and
+# of many lines longer than a read are tried too, for about 12 % fewer runs a second.
 fuzz_options=(-timeout=10 -rss_limit_mb=2048 -dict=fuzz/script.dict
-              -artifact_prefix=build-fuzz/findings/)
+              -artifact_prefix=build-fuzz/findings/ -max_len=65536 -len_control=0)
 
 stage "fuzzer over the seeds and regressions"
 "$fuzzer" "${fuzz_options[@]}" -runs=0 "$seeds"

@@ -140,6 +140,15 @@ PlatformKey authoringKey(SDL_Keycode key) {
     }
 }
 
+// Whether Wayland's library can name the display's socket: an absolute WAYLAND_DISPLAY,
+// or a name inside an absolute XDG_RUNTIME_DIR.
+bool waylandReachable() {
+    const char* display = SDL_getenv("WAYLAND_DISPLAY");
+    if (display != nullptr && display[0] == '/') return true;
+    const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+    return runtime != nullptr && runtime[0] == '/';
+}
+
 }  // namespace
 
 bool windowOpen(const PlatformOptions& options) {
@@ -150,12 +159,21 @@ bool windowOpen(const PlatformOptions& options) {
     // Ask SDL only for the kind of display the session has: without an X or Wayland
     // display only the Linux console's own graphics can show a window, and a driver
     // tried in vain prints its complaints on standard error.
-    const bool driverChosen = SDL_getenv("SDL_VIDEODRIVER") != nullptr;
+    const char* chosenDriver = SDL_getenv("SDL_VIDEODRIVER");  // set but empty: SDL's own choice
+    const bool driverChosen = chosenDriver != nullptr && chosenDriver[0] != '\0';
     const bool hasX = SDL_getenv("DISPLAY") != nullptr;
     const bool hasWayland = SDL_getenv("WAYLAND_DISPLAY") != nullptr;
+    // Without a runtime directory Wayland's library cannot find its display and complains
+    // on standard error; the reason goes into the fallback's one line instead.
+    if (!driverChosen && hasWayland && !hasX && !waylandReachable()) {
+        openError = "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not a directory path";
+        return false;
+    }
+    // An empty SDL_VIDEODRIVER in the environment would outrank a hint of normal priority.
     if (!driverChosen && hasX != hasWayland)
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland");
-    if (!driverChosen && !hasX && !hasWayland) SDL_SetHint(SDL_HINT_VIDEODRIVER, "kmsdrm");
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland", SDL_HINT_OVERRIDE);
+    if (!driverChosen && !hasX && !hasWayland)
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "kmsdrm", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         openError = !driverChosen && !hasX && !hasWayland
                         ? "there is no graphical display: DISPLAY and WAYLAND_DISPLAY are not set"

@@ -88,6 +88,18 @@ rows = [
     ("carriage returns and Ctrl-Z", b"ir 0\r\r05\r\n\x1air 009\n", [], 0,
      [b"Roll  increment :5\nPress any key to begin.\n\n"], ""),
     ("normal end", b"ir 005\n", ["--frames=5"], 0, [b"Frames per second"], ""),
+    ("read error on the script", "/proc/self/mem", [], 6, [],
+     r"smokedots: cannot read script '/proc/self/mem': Input/output error\n"),
+    ("line feed in the script's path", f"{work}/miss\ning", [], 6, [],
+     r"smokedots: cannot open script '[^\n]*/miss\\ning': No such file or directory\n"),
+    ("escape sequence in the script's path", f"{work}/x\x1b[31mRED", [], 6, [],
+     r"smokedots: cannot open script '[^\n\x1b]*/x\\x1b\[31mRED': No such file or directory\n"),
+    ("escape sequence in an option", b"", ["--bo\x1b[2Jgus"], 2, [],
+     r"smokedots: unknown option '--bo\\x1b\[2Jgus'\n\n" + USAGE + r"(.|\n)*"),
+    ("control bytes in the path of a located message",
+     # U+009B, the 8-bit CSI, is two bytes in the name
+     ("bad\tname\x1b\x9b.scene", b"m 1\nod 0\n|.\n"), [], 5, [b"|.\n\n"],
+     r"smokedots: [^\n\t\x1b\x9b]*/bad\\tname\\x1b\\xc2\\x9b\.scene:3: object number 0 is outside 1\.\.9\n"),
 ]
 
 
@@ -139,6 +151,11 @@ for row in rows:
         arguments.append(path)
     elif isinstance(script, str):
         arguments.append(script)
+    elif isinstance(script, tuple):  # a file name of its own, and its bytes
+        path = os.path.join(work, script[0])
+        with open(path, "wb") as f:
+            f.write(script[1])
+        arguments.append(path)
     try:
         result = subprocess.run(arguments, stdin=subprocess.DEVNULL, capture_output=True,
                                 timeout=60)
@@ -167,8 +184,58 @@ for row in rows:
         print(f"FAIL: {name}: {problem}")
     failures += 1 if problems else 0
 
+# Runs whose standard output or environment differ: name, arguments, environment changes
+# (None removes a variable), where standard output goes, status, regex standard error must
+# match in full. A write error on standard output is reported after all was written that
+# could be; the window's fallback says its reason on one line, with no library's chatter.
+scene = os.path.join(work, "plain.scene")
+with open(scene, "wb") as f:
+    f.write(b"ir 005\n")
+FULL = r"smokedots: cannot write to standard output: No space left on device\n"
+NO_WINDOW = r"smokedots: no window can be opened \([^\n]*\); running without a display\n"
+NO_DISPLAYS = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "XDG_RUNTIME_DIR": None}
+special = [
+    ("standard output full", RUN + ["--frames=5", scene], {}, "/dev/full", 1, FULL),
+    ("--help into a full device", ["--help"], {}, "/dev/full", 1, FULL),
+    ("--version into a full device", ["--version"], {}, "/dev/full", 1, FULL),
+    ("SDL_VIDEODRIVER empty", ["--fps=0", "--frames=3", scene],
+     {**NO_DISPLAYS, "SDL_VIDEODRIVER": ""}, None, 0,
+     r"smokedots: no window can be opened \(there is no graphical display: DISPLAY and "
+     r"WAYLAND_DISPLAY are not set\); running without a display\n"),
+    ("Wayland without a runtime directory", ["--fps=0", "--frames=3", scene],
+     {**NO_DISPLAYS, "SDL_VIDEODRIVER": None, "WAYLAND_DISPLAY": "wayland-0"}, None, 0,
+     NO_WINDOW),
+]
+for name, extra, changes, out_path, status, err_pattern in special:
+    environment = dict(os.environ)
+    for key, value in changes.items():
+        if value is None:
+            environment.pop(key, None)
+        else:
+            environment[key] = value
+    out = open(out_path, "wb") if out_path else subprocess.PIPE
+    try:
+        result = subprocess.run([program] + extra, stdin=subprocess.DEVNULL, stdout=out,
+                                stderr=subprocess.PIPE, env=environment, timeout=60)
+    except subprocess.TimeoutExpired:
+        print(f"FAIL: {name}: no end within 60 s")
+        failures += 1
+        continue
+    finally:
+        if out_path:
+            out.close()
+    problems = []
+    if result.returncode != status:
+        problems.append(f"exit status {result.returncode}, expected {status}")
+    err = result.stderr.decode("latin-1")
+    if not re.fullmatch(err_pattern, err):
+        problems.append(f"standard error {err[:200]!r} does not match {err_pattern!r}")
+    for problem in problems:
+        print(f"FAIL: {name}: {problem}")
+    failures += 1 if problems else 0
+
 if failures:
     print(f"{failures} case(s) failed")
     sys.exit(1)
-print(f"ok: {len(rows)} cases")
+print(f"ok: {len(rows) + len(special)} cases")
 PY

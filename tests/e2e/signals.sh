@@ -2,12 +2,15 @@
 # Signals and the terminal, in a real terminal (tmux, 80 x 25): SIGINT (as Ctrl-C), SIGTERM
 # and SIGHUP while the start key is awaited, while the show runs (without a display and in
 # the terminal display) and while the report prints; a second signal; and standard output
-# closed early ("| head -n 1"). Every time the terminal must be back in the mode it was in
+# closed early ("| head -n 1"); signals while the script is read (a FIFO whose writer stalls
+# or has not come, with Ctrl+Z and fg; /dev/zero) and two signals of different kinds.
+# Every time the terminal must be back in the mode it was in
 # (stty -g before and after), the alternate screen left and the cursor shown, and the exit
 # status must say what happened.
 # Usage: signals.sh PROGRAM SOURCE_DIR. Exit 77 when tmux is missing.
 set -u
 program=$1
+source_dir=$2
 command -v tmux >/dev/null 2>&1 || { echo "skip: tmux is not installed"; exit 77; }
 
 work=$(mktemp -d)
@@ -156,6 +159,115 @@ start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=non
 sleep 0.3  # the start-up text goes into the pipe: nothing to wait for on the screen
 tmux -S "$socket" send-keys -t t x
 finish "closed recording" 141
+
+# job_program ARGUMENTS: a line of bash that runs the program as a job of its own, with
+# job control on, so that Ctrl+Z stops it (the shell's status 148) and the shell goes on;
+# the shell brings it back with fg each time the test creates the file $work/fg.
+job_program() {
+  echo "set -m; sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" $*'; status=\$?
+while [ \$status -eq 148 ]; do
+  until [ -e '$work/fg' ]; do sleep 0.05; done; rm -f '$work/fg'; fg >/dev/null; status=\$?
+done"
+}
+stopped() { [ "$(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null)" = T ]; }
+# The program has its signal handlers (SIGINT, bit 1 of the caught mask): signals sent now
+# meet the program, not the defaults of a process still starting.
+handling() {
+  local mask
+  mask=$(awk '/^SigCgt:/ {print $2}' "/proc/$pid/status" 2>/dev/null)
+  [ -n "$mask" ] && (((16#$mask >> 1) & 1))
+}
+running() { [ -e "/proc/$pid" ] && ! stopped && [ ! -e "$work/status" ]; }
+# stop_and_continue NAME: Ctrl+Z, as a user would type it, then fg.
+stop_and_continue() {
+  tmux -S "$socket" send-keys -t t C-z
+  poll stopped || fail "$1: Ctrl+Z did not stop the program"
+  touch "$work/fg"
+  poll running || fail "$1: fg did not continue the program"
+}
+
+# A script from a FIFO whose writer stalls, and Ctrl+Z and fg while it is read: the
+# interrupted read is waited through, and the whole script is read.
+galaxy="$source_dir/examples/galaxy.scene"
+fifo="$work/fifo-stalled"
+mkfifo "$fifo"
+"$program" --display=none --fps=0 --frames=1 "$galaxy" </dev/null | sed '/Press any key/q' >"$work/expected"
+start_session "$(job_program --display=none --fps=0 --frames=1 "$fifo" ">$work/out")"
+(head -c 300 "$galaxy"; sleep 1.5; tail -c +301 "$galaxy") >"$fifo" &
+writer=$!
+poll handling
+sleep 0.3
+stop_and_continue "stalled FIFO"
+poll grep -q 'Press any key' "$work/out" || fail "stalled FIFO: no start prompt"
+tmux -S "$socket" send-keys -t t x
+finish "stalled FIFO" 0
+sed '/Press any key/q' "$work/out" | cmp -s - "$work/expected" ||
+  fail "stalled FIFO: $(grep -c . "$work/out") lines printed, the whole script gives $(grep -c . "$work/expected") and a report"
+
+# A FIFO that has no writer yet: Ctrl+Z and fg there go on waiting; a signal ends the
+# program with its status, as at the start prompt. Each case has a FIFO of its own, so
+# that no writer left over from another can feed it.
+fifo="$work/fifo-no-writer"
+mkfifo "$fifo"
+start_session "$(job_program --display=none --fps=0 --frames=1 "$fifo")"
+poll handling
+stop_and_continue "FIFO without a writer"
+sleep 0.2
+running || fail "FIFO without a writer: Ctrl+Z and fg ended the program"
+cat "$script" >"$fifo" &
+writer=$!
+poll screen_has 'Press any key to begin.' || fail "FIFO without a writer: no start prompt after the writer came"
+tmux -S "$socket" send-keys -t t x
+finish "FIFO without a writer" 0
+kill "$writer" 2>/dev/null
+for signal in INT TERM HUP; do
+  fifo="$work/fifo-$signal"
+  mkfifo "$fifo"
+  start_session "$(job_program --display=none "$fifo")"
+  poll handling
+  send "$signal"
+  finish "FIFO without a writer, $signal" $((128 + number[$signal]))
+  screen_lacks 'cannot open' || fail "FIFO without a writer, $signal: an error was printed"
+done
+
+# A script that never ends: a first signal stops its reading, as at the start prompt.
+for signal in INT TERM HUP; do
+  start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none /dev/zero'; status=\$?"
+  poll handling
+  send "$signal"
+  finish "endless script, $signal" $((128 + number[$signal]))
+done
+
+# Two signals of different kinds: the second ends the program at once, with its own
+# status, also while the show runs in the terminal display (then without a report). Both
+# are sent while the program is stopped, so that they arrive together; the lower number
+# is delivered first.
+# send_pair A B: A and B to the stopped program (a stop takes effect a moment after kill,
+# and a signal sent before it would be handled alone), then it continues.
+send_pair() {
+  kill -STOP "$pid"
+  poll stopped || fail "$1 and $2: the program did not stop"
+  kill -"$1" "$pid"
+  kill -"$2" "$pid"
+  kill -CONT "$pid"
+}
+for pair in "INT TERM" "TERM HUP" "HUP INT"; do
+  set -- $pair
+  second=$(( number[$1] > number[$2] ? number[$1] : number[$2] ))
+  start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none /dev/zero'; status=\$?"
+  poll handling
+  send_pair "$1" "$2"
+  finish "endless script, $1 and $2" $((128 + second))
+
+  start_session "$(run_program --display=terminal --fps=70)"
+  poll screen_has 'Press any key to begin.' || fail "$1 and $2 in the show: no start-up text"
+  tmux -S "$socket" send-keys -t t x
+  poll screen_lacks 'Press any key to begin.' || fail "$1 and $2 in the show: no show"
+  sleep 0.3
+  send_pair "$1" "$2"
+  finish "$1 and $2 in the show" $((128 + second))
+  screen_lacks 'low :' || fail "$1 and $2 in the show: a report was printed"
+done
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"
