@@ -51,7 +51,10 @@ constexpr std::string_view kHelpRest =
     "            sharp pixels and black bars when the window has another shape. When no\n"
     "            window can be opened, one line on standard error says so and the show\n"
     "            goes on in the terminal if standard output is one, else without display.\n"
-    "  terminal  the screen drawn in the terminal with coloured half-block characters.\n"
+    "  terminal  the screen drawn in the terminal with coloured half-block characters:\n"
+    "            24-bit colour when COLORTERM is truecolor or 24bit, else 256 colours,\n"
+    "            16 on a TERM without colours. On a slow link the show keeps its pace\n"
+    "            and the picture is updated as often as the link allows.\n"
     "  none      no picture; the show runs as usual (for tests and recordings).\n"
     "\n"
     "Keys: any key typed in the terminal or pressed in the window starts the show and\n"
@@ -59,7 +62,9 @@ constexpr std::string_view kHelpRest =
     "terminal to end the show is left waiting for whatever reads it next. In the window,\n"
     "Alt+Enter and F11 switch fullscreen on and off without ending the show. Closing the\n"
     "window ends the show like a key, and so do Ctrl+C, SIGINT, SIGTERM and SIGHUP (the\n"
-    "report is still printed). When standard input is not a terminal the show starts at\n"
+    "report is still printed). Ctrl+\\ ends the program at once (no report); Ctrl+Z\n"
+    "stops it with the terminal given back, fg redraws the picture; Ctrl+S is a key.\n"
+    "When standard input is not a terminal the show starts at\n"
     "once, and only the window, --frames or a signal can end it. With --watch the keys\n"
     "do authoring work instead (below).\n"
     "\n"
@@ -111,9 +116,9 @@ constexpr std::string_view kHelpRest =
     "picture row the dots and where they land on screen (status 0, or 5/6 as the show).\n"
     "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
-    "signal N ended it; 2 for a bad command line; 5 when a picture breaks its limits or\n"
-    "memory is short; 6 when no script is named or it cannot be opened or read; 1 when\n"
-    "standard output could not be written.\n";
+    "signal N ended it (131 for Ctrl+\\); 2 for a bad command line; 5 when a picture\n"
+    "breaks its limits or memory is short; 6 when no script is named or it cannot be\n"
+    "opened or read; 1 when standard output could not be written.\n";
 
 // A whole decimal number from min to max, nothing else.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {

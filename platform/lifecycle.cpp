@@ -31,7 +31,7 @@ constexpr int kExitStatusSignalBase = 128;
 void onEndingSignal(int number) {
     if (endingSignal != 0) {
         terminalDisplayClose();  // the normal screen and the cursor come back too
-        keyboardRestoreTerminal();
+        terminalModeRestore();
         _exit(kExitStatusSignalBase + number);
     }
     endingSignal = number;
@@ -40,10 +40,11 @@ void onEndingSignal(int number) {
 // A write to a closed pipe (the reader of standard output went away, as with "| head")
 // ends the program as SIGPIPE would, status 128 + 13 to the shell, but with the terminal
 // put back first: the show may have it in raw mode. The output is lost anyway, so the show
-// does not go on writing into nothing.
+// does not go on writing into nothing. SIGQUIT (Ctrl+\) ends it the same way, by the
+// signal itself (status 131), with the terminal and the screen put back first.
 void onBrokenPipe(int number) {
     terminalDisplayClose();
-    keyboardRestoreTerminal();
+    terminalModeRestore();
     signal(number, SIG_DFL);
     raise(number);
 }
@@ -61,6 +62,7 @@ void installSignalHandlers() {
     sigemptyset(&brokenPipe.sa_mask);
     brokenPipe.sa_flags = SA_RESETHAND;
     sigaction(SIGPIPE, &brokenPipe, nullptr);
+    sigaction(SIGQUIT, &brokenPipe, nullptr);
 }
 
 #ifdef SMOKEDOTS_FUZZ_HOOKS
@@ -69,7 +71,7 @@ PlatformExitTrap exitTrap = nullptr;
 
 void restoreAtExit() {
     videoShutdown();
-    keyboardRestoreTerminal();
+    terminalModeRestore();
 }
 
 }  // namespace
@@ -88,11 +90,13 @@ int platformEndingSignal() {
 
 void platformStart(const PlatformOptions& options) {
     activeOptions = options;
+    videoStart(options);
     if (!started) {
         started = true;
         installSignalHandlers();
         std::atexit(restoreAtExit);
-        keyboardStart();
+        terminalModeStart();
+        jobControlStart();
         (void)platformReadTicks();  // the tick counter counts from the program's start
     }
 }
@@ -104,7 +108,7 @@ void platformExit(int status) {
     }
     consoleFlush();
     videoShutdown();
-    keyboardRestoreTerminal();
+    terminalModeRestore();
     status = consoleFinishOutput(status);
     std::fflush(stderr);
 #ifdef SMOKEDOTS_FUZZ_HOOKS

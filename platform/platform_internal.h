@@ -1,30 +1,33 @@
-// What the platform's own files share: the keyboard's hooks for the video mode switches and
-// the end of the process, the signal that ends a show, and the video side's frame count and
-// window input. Nothing outside platform/ includes this.
+// What the platform's own files share. The services are layered, each calling only those
+// below it: the keyboard (keyboard.cpp) on top; the start and end of the process and the
+// signals (lifecycle.cpp, job_control.cpp); the video side (video.cpp) with its display
+// back ends and captures; and at the bottom the terminal's mode and input
+// (terminal_mode.cpp), the console (console.cpp) and the trial under way (trial.cpp).
+// Nothing outside platform/ includes this.
 #pragma once
 
+#include <signal.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/capture/capture.h"
 #include "platform/display/display.h"
 #include "platform/platform.h"
 
-// The options given to platformStart; before it, the defaults with no pacing and no display.
+// Start and end (lifecycle.cpp): the options given to platformStart; before it, the
+// defaults with no pacing and no display.
 const PlatformOptions& platformActiveOptions();
 bool platformStarted();
-
-// Keyboard and terminal (keyboard.cpp).
-void keyboardStart();
-// Raw mode while the show runs: keys arrive one by one, without echo.
-void keyboardShowBegins();
-void keyboardShowEnds();
-// Puts the terminal back as it was found; safe to call more than once.
-void keyboardRestoreTerminal();
-
-// Signals (lifecycle.cpp): the number of the signal that asked the show to end, or 0.
+// The number of the signal that asked the show to end, or 0.
 int platformEndingSignal();
 
-// Video (video.cpp).
+// Ctrl+Z and fg (job_control.cpp): the terminal goes back to the shell while the program
+// is stopped and is taken again, with the picture redrawn, when it continues.
+void jobControlStart();
+
+// Video (video.cpp). videoStart hands it the options of platformStart.
+void videoStart(const PlatformOptions& options);
 std::uint64_t videoFramesPresented();
 // True while the window is the active display.
 bool videoWindowActive();
@@ -32,6 +35,40 @@ bool videoWindowActive();
 void videoPollWindow(DisplayInput& input);
 // Leaves graphics mode if the show is still in it: screenshot, recorder and display closed.
 void videoShutdown();
+
+// The terminal on standard input (terminal_mode.cpp).
+void terminalModeStart();
+bool terminalInputIsTerminal();
+// Raw mode: keys one by one, no echo, no line editing, no output flow control; Ctrl+C and
+// Ctrl+\ stay signals. Async-signal-safe, as are Restore, Suspend and Resume.
+void terminalModeRaw();
+// Puts the terminal back as it was found; safe to call more than once.
+void terminalModeRestore();
+// Raw for the whole show, between the switch to graphics and the switch back.
+void terminalModeShowBegins();
+void terminalModeShowEnds();
+bool terminalModeForShow();
+// Ctrl+Z: the mode as found while stopped, and raw again on continuing if it was raw.
+void terminalModeSuspend();
+void terminalModeResume();
+
+// Bytes read from the terminal that belong to keys not consumed yet. Replies to the
+// display's queries never count among them.
+inline constexpr std::size_t kTerminalInputCapacity = 64;
+enum class TerminalInputResult { bytes, nothing, ended };
+// Waits up to timeoutMs (-1: for ever) for input and keeps what came. Nothing comes on a
+// timeout or a signal; the input has ended when the terminal is gone.
+TerminalInputResult terminalReadInput(int timeoutMs);
+const std::uint8_t* terminalPendingBytes();
+std::size_t terminalPendingCount();
+void terminalDropPendingBytes(std::size_t count);
+// Collects the terminal's replies to queries just written (private mode reports and, last,
+// the device attributes) for up to timeoutMs, stopping early at the device attributes.
+// Copies the replies into replies and returns their length; keys typed meanwhile stay
+// pending. Replies that come later are dropped when they arrive.
+std::size_t terminalAwaitReplies(int timeoutMs, char* replies, std::size_t capacity);
+// True while a reply may still come late: input is then read as it arrives.
+bool terminalRepliesAwaited();
 
 // The trial under way, or nullptr (trial.cpp).
 PlatformTrial* activeTrial();

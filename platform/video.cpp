@@ -26,6 +26,15 @@ enum class ActiveDisplay { none, window, terminal };
 ActiveDisplay activeDisplay = ActiveDisplay::none;
 bool recording = false;
 
+// The options of platformStart; until then no display and no pacing.
+PlatformOptions activeOptions = [] {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}();
+bool started = false;
+
 FramePacing pacing;
 std::uint64_t framesPresented = 0;
 
@@ -114,20 +123,22 @@ void closeDisplay() {
 }
 
 void enterGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
-    if (platformStarted()) {
+    const PlatformOptions& options = activeOptions;
+    // Raw before the display opens: the terminal display reads the terminal's answers to
+    // its queries.
+    terminalModeShowBegins();
+    if (started) {
         // The recorder says itself why it cannot record, before a display covers the
         // terminal; the show goes on without it.
         recording = !options.recordPath.empty() && recorderOpen(options);
         openDisplay(options);
     }
     pacing = FramePacing{};
-    keyboardShowBegins();
 }
 
 // Video memory still holds the last frame here: the screenshot is taken from it.
 void leaveGraphics() {
-    const PlatformOptions& options = platformActiveOptions();
+    const PlatformOptions& options = activeOptions;
     const std::size_t unreached = options.screenshotFrames.size() - nextListedScreenshot;
     if (nextListedScreenshot < options.screenshotFrames.size()) {
         platformReportError("the show ended after %llu frames: no screenshot of frame %lld%s",
@@ -146,7 +157,7 @@ void leaveGraphics() {
     if (recording) recorderClose(colourTable);
     recording = false;
     closeDisplay();
-    keyboardShowEnds();
+    terminalModeShowEnds();
 }
 
 }  // namespace
@@ -184,14 +195,20 @@ const ColourTable& platformColourTable() {
 }
 
 void platformPresentVideo() {
-    const PlatformOptions& options = platformActiveOptions();
+    const PlatformOptions& options = activeOptions;
     // Frames before the start frame are only computed: no pace, no display, no recording.
     const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
     const int framesPerSecond = shown ? options.framesPerSecond : 0;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
-        if (deadlineNs > nowNs) sleepUntil(deadlineNs);
+        if (deadlineNs > nowNs) {
+            if (activeDisplay == ActiveDisplay::terminal) {
+                terminalDisplayWaitUntil(deadlineNs);
+            } else {
+                sleepUntil(deadlineNs);
+            }
+        }
     }
     if (videoMode == kVideoModeGraphics && shown) {
         if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
@@ -231,6 +248,11 @@ void platformRefreshDisplay() {
 
 bool platformSaveScreen(const char* path, std::string& error) {
     return writeScreenshot(path, videoMemory, colourTable, error);
+}
+
+void videoStart(const PlatformOptions& options) {
+    activeOptions = options;
+    started = true;
 }
 
 std::uint64_t videoFramesPresented() {

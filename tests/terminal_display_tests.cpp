@@ -7,8 +7,10 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +18,7 @@
 
 #include "platform/display/display.h"
 #include "platform/display/terminal_render.h"
+#include "platform/platform_internal.h"
 
 namespace {
 
@@ -240,6 +243,129 @@ TEST(TerminalWriter, TinyTerminalsAndResizes) {
     EXPECT_EQ(out, "");
 }
 
+TEST(TerminalColourChoice, FromColortermAndTerm) {
+    struct Case {
+        const char* colorTerm;
+        const char* term;
+        TerminalColours expected;
+    };
+    for (const Case c : {Case{"truecolor", "xterm-256color", TerminalColours::direct},
+                         Case{"24bit", "xterm", TerminalColours::direct},
+                         Case{"truecolor", nullptr, TerminalColours::direct},
+                         Case{nullptr, "xterm-256color", TerminalColours::palette256},
+                         Case{"", "screen", TerminalColours::palette256},
+                         Case{"yes", "xterm", TerminalColours::palette256},
+                         Case{nullptr, "linux", TerminalColours::palette256},
+                         Case{nullptr, nullptr, TerminalColours::basic16},
+                         Case{nullptr, "", TerminalColours::basic16},
+                         Case{nullptr, "dumb", TerminalColours::basic16},
+                         Case{nullptr, "vt100", TerminalColours::basic16},
+                         Case{"", "vt220", TerminalColours::basic16}}) {
+        SCOPED_TRACE(std::string(c.colorTerm ? c.colorTerm : "(unset)") + " / " +
+                     (c.term ? c.term : "(unset)"));
+        EXPECT_EQ(terminalColoursFor(c.colorTerm, c.term), c.expected);
+    }
+}
+
+TEST(TerminalColourChoice, NearestPaletteEntries) {
+    struct Case {
+        std::uint32_t rgb;
+        int palette256, basic16;
+    };
+    for (const Case c : {Case{0x000000, 16, 0}, Case{0xffffff, 231, 15}, Case{0xff0000, 196, 9},
+                         Case{0x00ff00, 46, 10}, Case{0x0000ff, 21, 4}, Case{0x5f87af, 67, 8},
+                         Case{0x808080, 244, 8}, Case{0x080808, 232, 0}, Case{0xeeeeee, 255, 7},
+                         Case{0xcd0000, 160, 1}, Case{0x000051, 17, 0}}) {
+        SCOPED_TRACE(c.rgb);
+        EXPECT_EQ(nearestPalette256(c.rgb), c.palette256);
+        EXPECT_EQ(nearestBasic16(c.rgb), c.basic16);
+    }
+}
+
+// The palette mapping remembers its answers: it must give the nearest entry for every colour,
+// also when colours collide in its table, and after switching modes.
+TEST(TerminalColourChoice, MappingCellsGivesTheNearestEntryOfEveryColour) {
+    std::vector<TerminalCell> original;
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 20000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const std::uint32_t top = state >> 8;
+        original.push_back({top, i % 3 == 0 ? top : (state * 7u) & 0xffffffu});
+    }
+    for (const TerminalColours colours :
+         {TerminalColours::palette256, TerminalColours::basic16, TerminalColours::palette256}) {
+        std::vector<TerminalCell> cells = original;
+        quantiseTerminalCells(cells, colours);
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            const auto nearest = [&](std::uint32_t rgb) -> std::uint32_t {
+                return colours == TerminalColours::palette256 ? nearestPalette256(rgb)
+                                                              : nearestBasic16(rgb);
+            };
+            ASSERT_EQ(cells[i].top, nearest(original[i].top)) << i;
+            ASSERT_EQ(cells[i].bottom, nearest(original[i].bottom)) << i;
+        }
+    }
+}
+
+TEST(TerminalWriter, PaletteModesWriteIndices) {
+    Picture picture;
+    std::fill(picture.video.begin(), picture.video.begin() + kWidth * kHeight / 2, 1);  // red
+    std::fill(picture.video.begin() + kWidth * kHeight / 2, picture.video.end(), 2);    // blue
+    const TerminalLayout layout = fitTerminalPicture(8, 3);
+    struct Case {
+        TerminalColours colours;
+        const char* red;
+        const char* blue;
+        const char* never;
+    };
+    for (const Case c : {Case{TerminalColours::palette256, "48;5;196m", "48;5;21m", "8;2;"},
+                         Case{TerminalColours::basic16, "101m", "44m", "8;5;"}}) {
+        std::vector<TerminalCell> cells;
+        renderTerminalCells(picture.video.data(), picture.argb, layout, cells);
+        quantiseTerminalCells(cells, c.colours);
+        std::vector<TerminalCell> previous;
+        std::vector<TerminalCell> last;
+        std::string out;
+        writeChangedCells(cells, layout, previous, last, TerminalWriteRules{c.colours, 12}, out);
+        EXPECT_NE(out.find(c.red), std::string::npos) << out;
+        EXPECT_NE(out.find(c.blue), std::string::npos) << out;
+        EXPECT_EQ(out.find(c.never), std::string::npos) << out;
+        EXPECT_EQ(out.find("8;2;"), std::string::npos) << out;
+    }
+}
+
+// The threshold: small drifts wait, large changes go at once, and a cell that stops
+// changing is written exactly, so a still picture always ends up exact.
+TEST(TerminalWriter, ThresholdSkipsSmallDriftsButConverges) {
+    const TerminalLayout layout = fitTerminalPicture(2, 1);
+    const TerminalWriteRules rules{TerminalColours::direct, 12};
+    std::vector<TerminalCell> shown;
+    std::vector<TerminalCell> last;
+    auto frame = [&](std::uint32_t left, std::uint32_t right) {
+        const std::vector<TerminalCell> cells{{left, left}, {right, right}};
+        std::string out;
+        writeChangedCells(cells, layout, shown, last, rules, out);
+        return cellsWritten(out);
+    };
+    EXPECT_EQ(frame(0x404040, 0x404040), 2u);  // first frame: everything
+    EXPECT_EQ(frame(0x444444, 0x404040), 0u);  // a drift of 4: waits
+    EXPECT_EQ(frame(0x484848, 0x404040), 0u);  // still moving, 8 from what is shown: waits
+    EXPECT_EQ(frame(0x484848, 0x404040), 1u);  // stopped: written exactly
+    EXPECT_EQ(shown[0], (TerminalCell{0x484848, 0x484848}));
+    EXPECT_EQ(frame(0x484848, 0x404040), 0u);  // nothing left to write
+    EXPECT_EQ(frame(0x404040, 0x606060), 1u);  // 32 on one channel: at once; 8 back waits
+    EXPECT_EQ(shown[1], (TerminalCell{0x606060, 0x606060}));
+    EXPECT_EQ(frame(0x444444, 0x606060), 0u);  // the left cell moving on, within 12
+    EXPECT_EQ(frame(0x3c3c3c, 0x606060), 0u);
+    EXPECT_EQ(frame(0x3c3c3c, 0x606060), 1u);  // and stopping
+    EXPECT_EQ(shown[0], (TerminalCell{0x3c3c3c, 0x3c3c3c}));
+    // One channel beyond the threshold is enough, on either half.
+    const std::vector<TerminalCell> cells{{0x3c3c3c, 0x3c3c49}, {0x606060, 0x606060}};
+    std::string out;
+    writeChangedCells(cells, layout, shown, last, rules, out);
+    EXPECT_EQ(cellsWritten(out), 1u);
+}
+
 // Runs body in a child process whose standard output is the slave side of a new
 // pseudo-terminal of 80 x 25, and returns everything the child wrote to it.
 std::string runOnPseudoTerminal(void (*body)(), int columns = 80, int rows = 25) {
@@ -324,6 +450,224 @@ TEST(TerminalDisplay, ATerminalWithoutASizeIsDrawnAsEightyByTwentyFive) {
     ASSERT_NE(out, "no pty");
     EXPECT_EQ(cellsWritten(out), 80u * 25u);
     EXPECT_EQ(countOf(out, "\x1b[?1049l"), 1u);
+}
+
+// A pseudo-terminal that is both standard input and output of a child running body, in the
+// show's raw mode. answer (may be empty) is sent when the child's first output comes, as a
+// terminal answers a query; the parent reads nothing more until the child has written a
+// byte to the pipe of done (after its frames), then collects all it wrote.
+struct Session {
+    std::string output;
+    bool finishedWithoutReader = false;
+    int status = -1;
+};
+
+Session runWithTerminal(void (*body)(), const std::string& answer, bool readLate) {
+    Session session;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return session;
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    if (slave < 0) return session;
+    winsize size{};
+    size.ws_col = 200;
+    size.ws_row = 60;
+    ioctl(slave, TIOCSWINSZ, &size);
+    int done[2];
+    if (pipe(done) != 0) return session;
+
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, STDIN_FILENO);
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        close(done[0]);
+        terminalModeStart();
+        terminalModeShowBegins();
+        body();
+        const char byte = 'x';
+        if (write(done[1], &byte, 1) != 1) _exit(9);
+        terminalDisplayClose();
+        terminalModeShowEnds();
+        _exit(0);
+    }
+    close(slave);
+    close(done[1]);
+    char buffer[65536];
+    // The query comes first: answer it, then (for readLate) stop reading.
+    pollfd first{master, POLLIN, 0};
+    if (poll(&first, 1, 5000) > 0) {
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got > 0) session.output.append(buffer, static_cast<std::size_t>(got));
+        if (!answer.empty() && write(master, answer.data(), answer.size()) < 0) return session;
+    }
+    if (readLate) {
+        pollfd finished{done[0], POLLIN, 0};
+        session.finishedWithoutReader = poll(&finished, 1, 10000) > 0;
+    }
+    for (;;) {
+        pollfd readable{master, POLLIN, 0};
+        if (poll(&readable, 1, 5000) <= 0) break;
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        session.output.append(buffer, static_cast<std::size_t>(got));
+    }
+    waitpid(child, &session.status, 0);
+    close(master);
+    close(done[0]);
+    return session;
+}
+
+std::int64_t monotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::int64_t>(now.tv_sec) * 1'000'000'000 + now.tv_nsec;
+}
+
+void presentChangingFrames() {
+    static std::uint8_t video[kWidth * kHeight] = {};
+    ColourTable colours;
+    for (int i = 0; i < 256; ++i)
+        colours.red[i] = colours.green[i] = static_cast<std::uint8_t>(i / 4);
+    if (!terminalDisplayOpen(PlatformOptions{})) _exit(3);
+    for (int frame = 0; frame < 100; ++frame) {
+        for (int i = 0; i < kWidth * kHeight; ++i) {
+            video[i] = static_cast<std::uint8_t>((i + frame * 37) * 7);
+        }
+        terminalDisplayPresent(video, colours);
+    }
+}
+
+TEST(TerminalDisplay, SynchronisedOutputWhereTheTerminalAnswersThatItHasIt) {
+    struct Case {
+        const char* answer;
+        bool synchronised;
+    };
+    for (const Case c :
+         {Case{"\x1b[?2026;2$y\x1b[?62;22c", true}, Case{"\x1b[?2026;1$y\x1b[?1;2c", true},
+          Case{"\x1b[?2026;0$y\x1b[?1;2c", false},  // not recognised
+          Case{"\x1b[?1;2c", false},                // no answer to the query
+          Case{"", false}}) {                       // no answer at all
+        SCOPED_TRACE(c.answer);
+        const Session session = runWithTerminal(
+            [] {
+                static std::uint8_t video[kWidth * kHeight] = {};
+                if (!terminalDisplayOpen(PlatformOptions{})) _exit(3);
+                // The answer is no key.
+                if (terminalPendingCount() != 0) _exit(4);
+                terminalDisplayPresent(video, ColourTable{});
+                terminalDisplayWaitUntil(monotonicNs() + 500'000'000);  // the frame goes out
+            },
+            c.answer, false);
+        ASSERT_TRUE(WIFEXITED(session.status));
+        ASSERT_EQ(WEXITSTATUS(session.status), 0);
+        EXPECT_EQ(session.output.rfind("\x1b[?2026$p\x1b[c", 0), 0u);
+        EXPECT_EQ(countOf(session.output, "\x1b[?2026h"), c.synchronised ? 1u : 0u);
+        // The leave sequence ends an update left open, whatever the answer.
+        EXPECT_EQ(countOf(session.output, "\x1b[?2026l"), c.synchronised ? 2u : 1u);
+        EXPECT_EQ(cellsWritten(session.output), 200u * 60u);
+    }
+}
+
+TEST(TerminalDisplay, KeysTypedDuringTheQueryStayKeys) {
+    const Session session = runWithTerminal(
+        [] {
+            if (!terminalDisplayOpen(PlatformOptions{})) _exit(3);
+            if (terminalPendingCount() != 1 || terminalPendingBytes()[0] != 'q') _exit(4);
+        },
+        "q\x1b[?2026;2$y\x1b[?1;2c", false);
+    ASSERT_TRUE(WIFEXITED(session.status));
+    EXPECT_EQ(WEXITSTATUS(session.status), 0);
+}
+
+// A terminal that takes nothing for a while: the show goes on (every frame returns at once,
+// skipping its picture while the first one is still pending), and the close that follows
+// drops what is pending and cancels the sequence it may have cut short.
+TEST(TerminalDisplay, NeverWaitsForATerminalThatIsBehind) {
+    const Session session = runWithTerminal(presentChangingFrames, "", true);
+    EXPECT_TRUE(session.finishedWithoutReader);
+    ASSERT_TRUE(WIFEXITED(session.status));
+    EXPECT_EQ(WEXITSTATUS(session.status), 0);
+    EXPECT_EQ(countOf(session.output, "\x1b[1H"), 1u);  // one picture begun, of 100
+    EXPECT_LT(cellsWritten(session.output), 200u * 60u);
+    const std::string leave = "\x18\x1b[?2026l\x1b[0m\x1b[?7h\x1b[?25h\x1b[?1049l";
+    ASSERT_GE(session.output.size(), leave.size());
+    EXPECT_EQ(session.output.substr(session.output.size() - leave.size()), leave);
+}
+
+// Frame k of this show is one colour, red k (6-bit), so each picture's colour names its frame.
+void presentUniformFrame(int frame) {
+    static std::uint8_t video[kWidth * kHeight];
+    std::fill(std::begin(video), std::end(video), 1);
+    ColourTable colours;
+    colours.red[1] = static_cast<std::uint8_t>(frame);
+    terminalDisplayPresent(video, colours);
+}
+
+std::string redBackground(int frame) {
+    return "48;2;" + std::to_string(expandColour6To8(static_cast<std::uint8_t>(frame))) + ";0;0m";
+}
+
+// While the terminal is behind, pictures are skipped; once it has taken the pending one, the
+// next picture written is the newest frame's, never one of those skipped.
+TEST(TerminalDisplay, ThePictureWrittenAfterSkippingIsTheNewest) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    winsize size{};
+    size.ws_col = 200;
+    size.ws_row = 60;
+    ioctl(slave, TIOCSWINSZ, &size);
+    int behind[2];
+    int caughtUp[2];
+    ASSERT_EQ(pipe(behind), 0);
+    ASSERT_EQ(pipe(caughtUp), 0);
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(slave, STDOUT_FILENO);
+        close(master);
+        setenv("COLORTERM", "truecolor", 1);
+        if (!terminalDisplayOpen(PlatformOptions{})) _exit(3);
+        for (int frame = 1; frame <= 50; ++frame) presentUniformFrame(frame);
+        char byte = 'x';
+        if (write(behind[1], &byte, 1) != 1 || read(caughtUp[0], &byte, 1) != 1) _exit(4);
+        terminalDisplayWaitUntil(monotonicNs() + 300'000'000);  // the pending picture goes out
+        presentUniformFrame(60);
+        terminalDisplayWaitUntil(monotonicNs() + 300'000'000);
+        terminalDisplayClose();
+        _exit(0);
+    }
+    close(slave);
+    char byte = 0;
+    pollfd waiting{behind[0], POLLIN, 0};
+    ASSERT_GT(poll(&waiting, 1, 10000), 0) << "the show waited for the terminal";
+    ASSERT_EQ(read(behind[0], &byte, 1), 1);
+    ASSERT_EQ(write(caughtUp[1], &byte, 1), 1);
+    std::string output;
+    char buffer[65536];
+    for (;;) {
+        pollfd readable{master, POLLIN, 0};
+        if (poll(&readable, 1, 5000) <= 0) break;
+        const ssize_t got = read(master, buffer, sizeof buffer);
+        if (got <= 0) break;
+        output.append(buffer, static_cast<std::size_t>(got));
+    }
+    int status = -1;
+    waitpid(child, &status, 0);
+    close(master);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_NE(output.find(redBackground(1)), std::string::npos);
+    for (int frame = 2; frame <= 50; ++frame) {
+        EXPECT_EQ(output.find(redBackground(frame)), std::string::npos) << frame;
+    }
+    ASSERT_NE(output.find(redBackground(60)), std::string::npos);
+    EXPECT_GT(output.find(redBackground(60)), output.rfind(redBackground(1)));
+    // Both pictures whole: the first of every cell, the second of the 160 x 60 picture
+    // (the black margins stay as they are).
+    EXPECT_EQ(cellsWritten(output), 200u * 60u + 160u * 60u);
 }
 
 TEST(TerminalDisplay, CannotOpenWhenStandardOutputIsNoTerminal) {

@@ -30,9 +30,18 @@ void windowPresent(const std::uint8_t* video, const ColourTable& colours);
 void windowPoll(DisplayInput& input);
 void windowSetTitle(const char* title);
 
-// The terminal as a screen: half-block cells in 24-bit colour on the alternate screen.
+// The terminal as a screen: half-block cells on the alternate screen, in 24-bit, 256 or 16
+// colours as the terminal says it can show them. Close, Suspend and Resume are safe in a
+// signal handler and never wait long for the terminal.
 bool terminalDisplayOpen(const PlatformOptions& options);
 void terminalDisplayClose();
+// Ctrl+Z: the normal screen and the cursor back while the program is stopped; on resuming,
+// the next frame takes the alternate screen again and redraws the whole picture.
+void terminalDisplaySuspend();
+void terminalDisplayResume();
+// Waits until deadlineNs on the monotonic clock, sending the pending picture meanwhile as
+// fast as the terminal takes it.
+void terminalDisplayWaitUntil(std::int64_t deadlineNs);
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
 // The terminal's title while the show is drawn in it; the old title returns at the close.
 void terminalDisplaySetTitle(const char* title);

@@ -2,6 +2,7 @@
 #include "platform/display/terminal_render.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -30,6 +31,77 @@ void appendRgb(std::string& out, std::uint32_t rgb) {
     appendDecimal(out, (rgb >> 8) & 0xff);
     out.push_back(';');
     appendDecimal(out, rgb & 0xff);
+}
+
+// The parameters of one colour of a cell: foreground or background, in the terminal's way.
+void appendColour(std::string& out, bool foreground, std::uint32_t colour, TerminalColours mode) {
+    switch (mode) {
+        case TerminalColours::direct:
+            out += foreground ? "38;2;" : "48;2;";
+            appendRgb(out, colour);
+            return;
+        case TerminalColours::palette256:
+            out += foreground ? "38;5;" : "48;5;";
+            appendDecimal(out, colour);
+            return;
+        case TerminalColours::basic16: {
+            const unsigned base = colour < 8 ? (foreground ? 30 : 40) : (foreground ? 90 : 100);
+            appendDecimal(out, base + colour % 8);
+            return;
+        }
+    }
+}
+
+int channelDistance(std::uint32_t a, std::uint32_t b) {
+    int largest = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference =
+            static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        largest = std::max(largest, difference < 0 ? -difference : difference);
+    }
+    return largest;
+}
+
+bool withinThreshold(const TerminalCell& a, const TerminalCell& b, int threshold) {
+    if (a == kTerminalCellUnknown || b == kTerminalCellUnknown) return false;
+    return channelDistance(a.top, b.top) <= threshold &&
+           channelDistance(a.bottom, b.bottom) <= threshold;
+}
+
+int squaredDistance(std::uint32_t a, std::uint32_t b) {
+    int sum = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        const int difference =
+            static_cast<int>((a >> shift) & 0xff) - static_cast<int>((b >> shift) & 0xff);
+        sum += difference * difference;
+    }
+    return sum;
+}
+
+constexpr std::uint32_t rgbOf(unsigned red, unsigned green, unsigned blue) {
+    return red << 16 | green << 8 | blue;
+}
+
+// The 16 plain colours as xterm shows them by default.
+constexpr std::uint32_t kBasic16[16] = {
+    rgbOf(0, 0, 0),       rgbOf(205, 0, 0),   rgbOf(0, 205, 0),   rgbOf(205, 205, 0),
+    rgbOf(0, 0, 238),     rgbOf(205, 0, 205), rgbOf(0, 205, 205), rgbOf(229, 229, 229),
+    rgbOf(127, 127, 127), rgbOf(255, 0, 0),   rgbOf(0, 255, 0),   rgbOf(255, 255, 0),
+    rgbOf(92, 92, 255),   rgbOf(255, 0, 255), rgbOf(0, 255, 255), rgbOf(255, 255, 255)};
+
+// The levels of the 256-colour cube along each axis.
+constexpr int kCubeLevels[6] = {0, 95, 135, 175, 215, 255};
+
+int nearestCubeStep(int value) {
+    int best = 0;
+    for (int i = 1; i < 6; ++i) {
+        if (std::abs(kCubeLevels[i] - value) < std::abs(kCubeLevels[best] - value)) best = i;
+    }
+    return best;
+}
+
+bool startsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
 }
 
 // The source span [first, end) that output sample index of count covers along a side of
@@ -103,11 +175,87 @@ void renderTerminalCells(const std::uint8_t* video, const std::uint32_t (&argb)[
     }
 }
 
+TerminalColours terminalColoursFor(const char* colorTerm, const char* term) {
+    if (colorTerm != nullptr && (std::strstr(colorTerm, "truecolor") != nullptr ||
+                                 std::strstr(colorTerm, "24bit") != nullptr)) {
+        return TerminalColours::direct;
+    }
+    if (term == nullptr || term[0] == '\0' || std::strcmp(term, "dumb") == 0 ||
+        startsWith(term, "vt") || std::strcmp(term, "ansi") == 0) {
+        return TerminalColours::basic16;
+    }
+    return TerminalColours::palette256;
+}
+
+std::uint8_t nearestPalette256(std::uint32_t rgb) {
+    const int red = static_cast<int>((rgb >> 16) & 0xff);
+    const int green = static_cast<int>((rgb >> 8) & 0xff);
+    const int blue = static_cast<int>(rgb & 0xff);
+    const int r = nearestCubeStep(red);
+    const int g = nearestCubeStep(green);
+    const int b = nearestCubeStep(blue);
+    const std::uint32_t cube =
+        rgbOf(static_cast<unsigned>(kCubeLevels[r]), static_cast<unsigned>(kCubeLevels[g]),
+              static_cast<unsigned>(kCubeLevels[b]));
+    // Greys 232..255 are 8, 18, ..., 238.
+    const int average = (red + green + blue) / 3;
+    const int greyStep = std::clamp((average - 8 + 5) / 10, 0, 23);
+    const unsigned greyLevel = static_cast<unsigned>(8 + 10 * greyStep);
+    const std::uint32_t grey = rgbOf(greyLevel, greyLevel, greyLevel);
+    if (squaredDistance(rgb, grey) < squaredDistance(rgb, cube)) {
+        return static_cast<std::uint8_t>(232 + greyStep);
+    }
+    return static_cast<std::uint8_t>(16 + 36 * r + 6 * g + b);
+}
+
+std::uint8_t nearestBasic16(std::uint32_t rgb) {
+    int best = 0;
+    for (int i = 1; i < 16; ++i) {
+        if (squaredDistance(rgb, kBasic16[i]) < squaredDistance(rgb, kBasic16[best])) best = i;
+    }
+    return static_cast<std::uint8_t>(best);
+}
+
+void quantiseTerminalCells(std::vector<TerminalCell>& cells, TerminalColours colours) {
+    if (colours == TerminalColours::direct) return;
+    std::uint8_t (*nearest)(std::uint32_t) =
+        colours == TerminalColours::palette256 ? nearestPalette256 : nearestBasic16;
+    // A frame holds far fewer colours than cells: each answer is remembered in a small
+    // table indexed by a hash of the colour (a colour that no cell has marks a free slot).
+    struct Remembered {
+        std::uint32_t rgb;
+        std::uint8_t index;
+    };
+    constexpr std::size_t kSlots = 4096;
+    static Remembered remembered[kSlots];
+    static TerminalColours rememberedFor = TerminalColours::direct;
+    if (rememberedFor != colours) {
+        for (Remembered& slot : remembered) slot = {0xffffffffu, 0};
+        rememberedFor = colours;
+    }
+    for (TerminalCell& cell : cells) {
+        for (std::uint32_t* colour : {&cell.top, &cell.bottom}) {
+            Remembered& slot = remembered[(*colour * 2654435761u) >> 20];
+            if (slot.rgb != *colour) slot = {*colour, nearest(*colour)};
+            *colour = slot.index;
+        }
+    }
+}
+
 void writeChangedCells(const std::vector<TerminalCell>& cells, const TerminalLayout& layout,
                        std::vector<TerminalCell>& previous, std::string& out) {
+    std::vector<TerminalCell> noLastCells;
+    writeChangedCells(cells, layout, previous, noLastCells, TerminalWriteRules{}, out);
+}
+
+void writeChangedCells(const std::vector<TerminalCell>& cells, const TerminalLayout& layout,
+                       std::vector<TerminalCell>& previous, std::vector<TerminalCell>& lastCells,
+                       const TerminalWriteRules& rules, std::string& out) {
     const std::size_t count = static_cast<std::size_t>(layout.columns) * layout.rows;
     if (cells.size() < count) return;
     if (previous.size() != count) previous.assign(count, kTerminalCellUnknown);
+    const bool thresholded = rules.threshold > 0 && rules.colours == TerminalColours::direct;
+    const bool haveLastCells = thresholded && lastCells.size() == count;
 
     // What the terminal holds now; unknown until this call sets it.
     bool foregroundKnown = false;
@@ -122,6 +270,10 @@ void writeChangedCells(const std::vector<TerminalCell>& cells, const TerminalLay
             const std::size_t index = static_cast<std::size_t>(row) * layout.columns + column;
             const TerminalCell cell = cells[index];
             if (cell == previous[index]) continue;
+            if (thresholded && withinThreshold(cell, previous[index], rules.threshold) &&
+                !(haveLastCells && lastCells[index] == cell)) {
+                continue;
+            }
             previous[index] = cell;
 
             if (cursorRow == row && cursorColumn >= 0 && column > cursorColumn) {
@@ -145,14 +297,13 @@ void writeChangedCells(const std::vector<TerminalCell>& cells, const TerminalLay
             if (setForeground || setBackground) {
                 out += "\x1b[";
                 if (setForeground) {
-                    out += "38;2;";
-                    appendRgb(out, cell.top);
+                    appendColour(out, true, cell.top, rules.colours);
                     foreground = cell.top;
                     foregroundKnown = true;
                 }
                 if (setBackground) {
-                    out += setForeground ? ";48;2;" : "48;2;";
-                    appendRgb(out, cell.bottom);
+                    if (setForeground) out += ';';
+                    appendColour(out, false, cell.bottom, rules.colours);
                     background = cell.bottom;
                     backgroundKnown = true;
                 }
@@ -166,4 +317,6 @@ void writeChangedCells(const std::vector<TerminalCell>& cells, const TerminalLay
             if (cursorColumn >= layout.columns) cursorRow = cursorColumn = -1;
         }
     }
+    if (thresholded)
+        lastCells.assign(cells.begin(), cells.begin() + static_cast<std::ptrdiff_t>(count));
 }

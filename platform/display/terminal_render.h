@@ -43,12 +43,43 @@ struct TerminalCell {
 void renderTerminalCells(const std::uint8_t* video, const std::uint32_t (&argb)[256],
                          const TerminalLayout& layout, std::vector<TerminalCell>& cells);
 
+// How the terminal is told a colour: 24-bit values, the 256-colour palette (the 6 x 6 x 6
+// cube and the grey ramp), or the 16 plain colours that every colour terminal has.
+enum class TerminalColours { direct, palette256, basic16 };
+
+// The colours to use, from the environment's COLORTERM and TERM (either may be null):
+// 24-bit when COLORTERM says truecolor or 24bit, the 16 plain colours on a TERM that has
+// no colours of its own (unset, empty, dumb, or a vt100-style name), else 256 colours.
+TerminalColours terminalColoursFor(const char* colorTerm, const char* term);
+
+// The palette index nearest to a 0xRRGGBB colour (squared distance), among the 256-colour
+// palette's cube and greys (16..255), or among the 16 plain colours (as xterm shows them).
+std::uint8_t nearestPalette256(std::uint32_t rgb);
+std::uint8_t nearestBasic16(std::uint32_t rgb);
+
+// For the palette modes: replaces both colours of every cell by their palette index.
+void quantiseTerminalCells(std::vector<TerminalCell>& cells, TerminalColours colours);
+
+// What makes a cell worth writing. With a threshold, a cell whose colours moved by at most
+// that much on every channel since it was written is left as it stands, unless it is the
+// same as in the last frame given (lastCells): a cell that stops changing is always
+// written exactly, so the picture converges to the true one wherever it stands still.
+struct TerminalWriteRules {
+    TerminalColours colours = TerminalColours::direct;
+    int threshold = 0;  // per 8-bit channel; 0: every change is written
+};
+
 // Appends to out the escape sequences and characters that turn the screen showing previous
 // into one showing cells (both layout.columns * layout.rows), and makes previous equal to
 // cells. Unchanged cells cost nothing; a colour already set is not set again. The colour
 // state of the terminal is taken as unknown at the start, so each call stands alone.
 void writeChangedCells(const std::vector<TerminalCell>& cells, const TerminalLayout& layout,
                        std::vector<TerminalCell>& previous, std::string& out);
+// The same with rules; previous holds what the terminal shows (which may differ from the
+// cells by the threshold) and lastCells the cells of the last call, which it becomes.
+void writeChangedCells(const std::vector<TerminalCell>& cells, const TerminalLayout& layout,
+                       std::vector<TerminalCell>& previous, std::vector<TerminalCell>& lastCells,
+                       const TerminalWriteRules& rules, std::string& out);
 
 // A cell value that no rendered cell has, so that a previous frame full of it makes every
 // cell count as changed.

@@ -3,10 +3,11 @@
 # and SIGHUP while the start key is awaited, while the show runs (without a display and in
 # the terminal display) and while the report prints; a second signal; and standard output
 # closed early ("| head -n 1"); signals while the script is read (a FIFO whose writer stalls
-# or has not come, with Ctrl+Z and fg; /dev/zero) and two signals of different kinds.
-# Every time the terminal must be back in the mode it was in
-# (stty -g before and after), the alternate screen left and the cursor shown, and the exit
-# status must say what happened.
+# or has not come, with Ctrl+Z and fg; /dev/zero) and two signals of different kinds;
+# Ctrl+\ (SIGQUIT) at the prompt and in the show; Ctrl+S as a key; Ctrl+Z and fg in the
+# terminal display. Every time the terminal must be back in the mode it was in (stty -g
+# before and after), the alternate screen left and the cursor shown, and the exit status
+# must say what happened.
 # Usage: signals.sh PROGRAM SOURCE_DIR. Exit 77 when tmux is missing.
 set -u
 program=$1
@@ -16,8 +17,16 @@ command -v tmux >/dev/null 2>&1 || { echo "skip: tmux is not installed"; exit 77
 work=$(mktemp -d)
 socket="$work/tmux.sock"
 cleanup() {
-  tmux -S "$socket" kill-server 2>/dev/null
+  for server in "$work"/*.sock; do tmux -S "$server" kill-server 2>/dev/null; done
   rm -rf "$work"
+}
+# Every session gets a server of its own: a new server on the socket of one just killed
+# can fail to start while the old one is still going away.
+sessions=0
+fresh_server() {
+  tmux -S "$socket" kill-server 2>/dev/null
+  sessions=$((sessions + 1))
+  socket="$work/tmux$sessions.sock"
 }
 trap cleanup EXIT
 failures=0
@@ -47,12 +56,13 @@ file_filled() { [ -s "$1" ]; }
 # program's process id) in a fresh terminal, with the terminal's mode saved before and
 # after, and the status after.
 start_session() {
-  tmux -S "$socket" kill-server 2>/dev/null
+  fresh_server
   pid=
   rm -f "$work"/pid "$work"/before "$work"/after "$work"/status
   cat >"$work/session.sh" <<SH
 export pidfile="$work/pid" program="$program" script="$script"
-trap : INT  # Ctrl-C reaches the shell too; it waits for the program and goes on
+trap : INT QUIT  # Ctrl-C and Ctrl-\\ reach the shell too; it waits for the program and goes on
+ulimit -c 0  # SIGQUIT leaves no core file behind
 stty -g >"$work/before"
 $1
 echo "\$status" >"$work/status.tmp"
@@ -132,6 +142,33 @@ for signal in INT TERM HUP; do
   kill -"$signal" "$pid" 2>/dev/null
   finish "report $signal" 0 "$status_of_signal"
 done
+
+# Ctrl+\ (SIGQUIT) at the start prompt and in the show: the program dies by the signal, with
+# the terminal's mode, the normal screen and the cursor put back first.
+start_session "$(run_program --display=terminal --fps=70)"
+poll screen_has 'Press any key to begin.' || fail "quit at prompt: no start-up text"
+tmux -S "$socket" send-keys -t t 'C-\'
+finish "quit at prompt" 131
+for display in none terminal; do
+  start_session "$(run_program --display=$display --fps=70)" || continue
+  poll screen_has 'Press any key to begin.' || fail "quit $display: no start-up text"
+  tmux -S "$socket" send-keys -t t x
+  poll screen_lacks 'Press any key to begin.' || fail "quit $display: no show"
+  sleep 0.3
+  tmux -S "$socket" send-keys -t t 'C-\'
+  finish "quit $display" 131
+done
+
+# Ctrl+S is a key like any other (no output flow control while the show owns the terminal):
+# it ends the show, and the q behind it is left for the shell.
+start_session "$(run_program --display=terminal --fps=70)"
+poll screen_has 'Press any key to begin.' || fail "ctrl-s: no start-up text"
+tmux -S "$socket" send-keys -t t x
+poll screen_lacks 'Press any key to begin.' || fail "ctrl-s: no show"
+sleep 0.3
+tmux -S "$socket" send-keys -t t C-s q
+finish "ctrl-s" 0
+poll screen_has 'low :' || fail "ctrl-s: no report"
 
 # A second signal while the first is being handled ends the program at once.
 start_session "$(run_program --display=terminal --fps=70)"
@@ -268,6 +305,47 @@ for pair in "INT TERM" "TERM HUP" "HUP INT"; do
   finish "$1 and $2 in the show" $((128 + second))
   screen_lacks 'low :' || fail "$1 and $2 in the show: a report was printed"
 done
+
+# Ctrl+Z and fg in the terminal display, from an interactive shell with job control: while
+# stopped the normal screen and the cursor are back (the shell writes on them); after fg the
+# whole picture is drawn again. The scene's picture is one colour that never changes, so
+# only a full redraw brings it back on every row.
+fresh_server
+rm -f "$work"/before "$work"/after "$work"/status
+tmux -S "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 \
+  "env PS1='shell> ' bash --norc --noprofile -i"
+poll screen_has 'shell>' || fail "stop: no shell"
+# The program is the job itself, as when typed at the prompt (a script around it would be
+# stopped, and reported by the shell, before the program has given the terminal back).
+tmux -S "$socket" send-keys -t t "stty -g >$work/before" Enter
+tmux -S "$socket" send-keys -t t "COLORTERM=truecolor '$program' --display=terminal --fps=70 '$script'" Enter
+poll screen_has 'Press any key to begin.' || fail "stop: no start-up text"
+tmux -S "$socket" send-keys -t t x
+pane_modes() { tmux -S "$socket" display -p -t t '#{alternate_on} #{cursor_flag}'; }
+modes_are() { [ "$(pane_modes)" = "$1" ]; }
+poll modes_are "1 0" || fail "stop: the show did not take the alternate screen"
+sleep 0.3
+tmux -S "$socket" send-keys -t t C-z
+poll screen_has 'Stopped' || fail "stop: the shell did not report the stopped show"
+modes_are "0 1" || fail "stop: while stopped, alternate screen and cursor are '$(pane_modes)', expected '0 1'"
+tmux -S "$socket" send-keys -t t 'fg' Enter
+poll modes_are "1 0" || fail "stop: after fg, alternate screen and cursor are '$(pane_modes)'"
+every_row_drawn() {
+  tmux -S "$socket" capture-pane -p -e -t t | /usr/bin/python3 -c '
+import sys
+rows = sys.stdin.read().split("\n")[:25]
+sys.exit(0 if len(rows) == 25 and all("48;2;0;0;162m" in row for row in rows) else 1)'
+}
+poll every_row_drawn || fail "stop: after fg, not every row of the picture was drawn again"
+screen_lacks 'shell>' || fail "stop: after fg, the shell's text is still on the screen"
+# Enter ends the show; left waiting, it gives the shell an empty line, which keeps $?.
+tmux -S "$socket" send-keys -t t Enter
+poll screen_has 'low :' || fail "stop: no report after fg and a key"
+tmux -S "$socket" send-keys -t t "echo \$? >$work/status.tmp; stty -g >$work/after; mv $work/status.tmp $work/status" Enter
+poll file_filled "$work/status" || fail "stop: the show did not end after fg and a key"
+[ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "stop: exit status $(cat "$work/status" 2>/dev/null), expected 0"
+cmp -s "$work/before" "$work/after" || fail "stop: terminal mode not restored"
+modes_are "0 1" || fail "stop: at the end, alternate screen and cursor are '$(pane_modes)'"
 
 if [ "$failures" -ne 0 ]; then
   echo "$failures failure(s)"

@@ -47,9 +47,10 @@ scene() {  # scene RR GG BB: palette entry 0 in that colour
 script="$work/watched.scene"
 scene 00 00 40 >"$script"
 
-# Standard error goes to a file, so that the notes do not land on the picture.
+# Standard error goes to a file, so that the notes do not land on the picture; 24-bit
+# colours, so that the palette can be read from the cells.
 tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
-  "'$program' --watch --display=terminal --fps=70 --screenshot='$work/end.png' '$script' 2>'$work/err'; echo \"exit status \$?\"; exec sleep 120"
+  "COLORTERM=truecolor '$program' --watch --display=terminal --fps=70 --screenshot='$work/end.png' '$script' 2>'$work/err'; echo \"exit status \$?\"; exec sleep 120"
 wait_for "Press any key to begin." 10 || fail "no start prompt"
 tmux -S "$socket" send-keys -t t Space
 wait_for $'48;2;0;0;162' 10 || fail "the first scene's palette is not in the cells"
