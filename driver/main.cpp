@@ -1,5 +1,8 @@
 // Program entry: the start-up order of the show and its end.
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "driver/frame_loop.h"
 #include "driver/options.h"
@@ -17,6 +20,24 @@ ShowRecords show;
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitScriptUnreadable = 6;
+constexpr int kExitNoScenes = 1;
+
+// --list-scenes: one line a scene, its name and its description in columns.
+int listScenes() {
+    const std::vector<BundledScene> scenes = platformBundledScenes();
+    if (scenes.empty()) {
+        std::fprintf(stderr, "smokedots: no bundled scenes were found%s%s\n",
+                     platformSceneFolder().empty() ? "" : " in ", platformSceneFolder().c_str());
+        return kExitNoScenes;
+    }
+    std::size_t width = 0;
+    for (const BundledScene& scene : scenes) width = std::max(width, scene.name.size());
+    for (const BundledScene& scene : scenes) {
+        platformPrint("%-*s  %s\n", static_cast<int>(width), scene.name.c_str(),
+                      scene.description.c_str());
+    }
+    return 0;
+}
 
 }  // namespace
 
@@ -30,6 +51,7 @@ int main(int argumentCount, char** arguments) {
         platformPrint("smokedots %s\n", SMOKEDOTS_VERSION);
         platformExit(0);
     }
+    if (commandLine.listScenes && commandLine.error.empty()) platformExit(listScenes());
     if (!commandLine.error.empty()) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
@@ -44,9 +66,10 @@ int main(int argumentCount, char** arguments) {
             std::fputs(usageText(), stderr);
             return kExitScriptUnreadable;
         }
+        const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
         int status = 0;
-        if (commandLine.explainScript) status = runSceneExplain(commandLine.scriptPath);
-        if (commandLine.checkScript) status = runSceneCheck(commandLine.scriptPath);
+        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
+        if (commandLine.checkScript) status = runSceneCheck(scriptPath.c_str());
         platformExit(status);  // a failed write of the explanation is reported there
     }
 
@@ -59,14 +82,15 @@ int main(int argumentCount, char** arguments) {
     }
 
     show.state.objectTimer = 0;
+    const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
     PlatformFileStamp watchedStamp;
-    if (commandLine.watch) watchedStamp = reportScriptWarnings(commandLine.scriptPath);
-    readScript(commandLine.scriptPath, show.scene);
+    if (commandLine.watch) watchedStamp = reportScriptWarnings(scriptPath.c_str());
+    readScript(scriptPath.c_str(), show.scene);
     platformReadKey();
     graphicsOn(show.scene.palette);
     allocateFrameBuffers(show.buffers);
     if (commandLine.watch) {
-        watchLoop(show, commandLine.scriptPath, watchedStamp, commandLine.platform.windowTitle,
+        watchLoop(show, scriptPath.c_str(), watchedStamp, commandLine.platform.windowTitle,
                   commandLine.platform.screenshotPath);
     } else {
         frameLoop(show);

@@ -36,7 +36,9 @@ constexpr std::string_view kUsage =
     "                       about everything it silently misreads; no show runs\n"
     "  --explain            print SCRIPT line by line with what each line does; no show\n"
     "  --help               show the full help and exit\n"
-    "  --version            show the version and exit\n";
+    "  --version            show the version and exit\n"
+    "  --list-scenes        list the bundled scenes, which SCRIPT can name without a\n"
+    "                       path (smokedots galaxy), and exit\n";
 
 constexpr std::string_view kHelpRest =
     "\n"
@@ -115,6 +117,11 @@ constexpr std::string_view kHelpRest =
     "--explain prints each line with what it does and the values as read, and for each\n"
     "picture row the dots and where they land on screen (status 0, or 5/6 as the show).\n"
     "\n"
+    "Bundled scenes: a SCRIPT without a slash that is not a file in the current folder\n"
+    "names a scene that comes with smokedots (share/smokedots/scenes when installed,\n"
+    "scenes/ in the build folder), as in smokedots galaxy; --list-scenes lists them, each\n"
+    "with the first line of its leading comment (status 1 when none is found).\n"
+    "\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
     "signal N ended it (131 for Ctrl+\\); 2 for a bad command line; 5 when a picture\n"
     "breaks its limits or memory is short; 6 when no script is named or it cannot be\n"
@@ -181,6 +188,8 @@ void parseOption(std::string_view argument, CommandLine& line) {
         line.showHelp = true;
     } else if (name == "--version" && !hasValue) {
         line.showVersion = true;
+    } else if (name == "--list-scenes" && !hasValue) {
+        line.listScenes = true;
     } else if (name == "--check" && !hasValue) {
         line.checkScript = true;
     } else if (name == "--explain" && !hasValue) {

@@ -16,6 +16,7 @@ struct CommandLine {
     bool thinPicture = false;    // --thin: thin a drawing of more than 291 dots evenly
     bool checkScript = false;    // --check: diagnostics of the script, no show
     bool explainScript = false;  // --explain: the script line by line in words, no show
+    bool listScenes = false;     // --list-scenes: list the bundled scenes and exit
     std::string error;           // not empty: the command line is wrong, and this says how
 };
 

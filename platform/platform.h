@@ -187,3 +187,17 @@ bool platformLooksLikePng(const std::string& bytes);
 // Decodes a PNG held in bytes; false, with error saying why, for a broken file or one
 // larger than 16 million pixels.
 bool platformDecodePng(const std::string& bytes, PlatformImage& image, std::string& error);
+
+// The scenes bundled with the program, in share/smokedots/scenes when installed and in
+// scenes/ of the build folder: the folder ("" when there is none), and each scene by name
+// with the first line of its leading comment (without "# " and a leading "NAME: ").
+struct BundledScene {
+    std::string name;  // the file's name without ".scene"
+    std::string description;
+};
+std::string platformSceneFolder();
+std::vector<BundledScene> platformBundledScenes();  // sorted by name
+// The script to open for the name on the command line: the name itself, unless it has no
+// slash, is not a file in the current folder, and a bundled scene of that name (with or
+// without ".scene") exists.
+std::string platformScriptPath(const char* name);

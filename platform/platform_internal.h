@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "platform/capture/capture.h"
 #include "platform/display/display.h"
@@ -81,3 +82,11 @@ void consoleFlush();
 // Flushes standard output at the end of the process. When a write to it failed, one line
 // on standard error says so and a status of 0 becomes 1; a failing status stays.
 int consoleFinishOutput(int status);
+
+// Files that come with the program (program_files.cpp): the folder of the running
+// executable, and the folder of the window module; "" when it cannot be found.
+std::string platformProgramFolder();
+std::string platformModuleFolder();
+// Loads the module file from the module folder (modules.cpp) and returns what its C entry
+// function returns; nullptr, with the reason in error, when it cannot be loaded.
+const void* platformLoadModule(const char* file, const char* entry, std::string& error);

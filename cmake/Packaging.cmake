@@ -1,0 +1,46 @@
+# Installing and packaging: cmake --install puts the program in bin/, the window module in
+# lib/smokedots/ (lib/<multiarch>/smokedots/ when configured for the prefix /usr), the
+# scenes in share/smokedots/scenes/ (examples/CMakeLists.txt), the documentation in
+# share/doc/smokedots/, the manual page in share/man/man1/ and the bash completion where
+# bash-completion looks for it. cpack -G DEB makes a Debian package of the
+# same tree, whose dependencies dpkg-shlibdeps reads off the program and the module.
+include(GNUInstallDirs)
+
+install(TARGETS smokedots RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES README.md docs/scene-format.md docs/faithfulness.md docs/performance.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES tools/completion/smokedots.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        RENAME smokedots)
+
+# The manual page, written in scdoc.
+find_program(SCDOC scdoc)
+if(SCDOC)
+  set(man_page ${PROJECT_BINARY_DIR}/smokedots.1)
+  add_custom_command(OUTPUT ${man_page}
+    COMMAND ${SCDOC} < ${PROJECT_SOURCE_DIR}/docs/smokedots.1.scd > ${man_page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/docs/smokedots.1.scd VERBATIM)
+  add_custom_target(smokedots_man_page ALL DEPENDS ${man_page})
+  install(FILES ${man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  message(WARNING "scdoc not found: the manual page is not built or installed")
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME smokedots)
+set(CPACK_PACKAGE_VENDOR "smokedots developers")
+set(CPACK_PACKAGE_CONTACT "smokedots developers <smokedots@localhost>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "real-time show of dot pictures leaving glowing smoke trails")
+set(CPACK_PACKAGE_DESCRIPTION
+    "A scene script describes up to nine flat dot pictures, how they turn, a wind and a\n\
+palette; the show rotates, projects and morphs them and blurs every frame, so the dots\n\
+leave drifting smoke trails. Shown in a window, in the terminal or not at all, with PNG\n\
+screenshots and animated GIF recordings.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+include(CPack)

@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# Builds the Debian package of a release build folder (default build/) with cpack and tries
+# it as a user would. As root (as in CI) it installs the package with apt-get, which pulls
+# in the dependencies dpkg-shlibdeps wrote into it, runs the installed program, its manual
+# page and its completion, and purges the package again so the machine stays as it was.
+# Otherwise it unpacks the package into a temporary folder and runs the program from there.
+# Usage: tools/package-check.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+rm -f "$build"/smokedots_*.deb
+(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log"; exit 1; }
+deb=$(ls "$build"/smokedots_*.deb)
+echo "package: $deb"
+dpkg-deb --field "$deb" Depends
+
+work=$(mktemp -d)
+installed_here=false
+cleanup() {
+  if $installed_here; then apt-get purge -y -o DPkg::Lock::Timeout=600 smokedots >/dev/null 2>&1 || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Several checkouts on one machine take turns: one installs, runs and purges at a time.
+use_apt=false
+if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null && command -v flock >/dev/null; then
+  exec 9>/var/lock/smokedots-package-check.lock
+  flock 9
+  if [ "$(dpkg-query -W -f '${Status}' smokedots 2>/dev/null)" = "install ok installed" ]; then
+    echo "smokedots is installed on this machine already: checking the package unpacked instead"
+  else
+    use_apt=true
+  fi
+fi
+
+if $use_apt; then
+  apt-get install -y -o DPkg::Lock::Timeout=600 "./$deb" >"$work/apt.log" 2>&1 ||
+    { cat "$work/apt.log"; exit 1; }
+  installed_here=true
+  program=/usr/bin/smokedots
+  [ "$(command -v smokedots)" = "$program" ] || { echo "smokedots is not on PATH" >&2; exit 1; }
+  manual=(man smokedots)
+  completion=/usr/share/bash-completion/completions/smokedots
+else
+  dpkg-deb -x "$deb" "$work/root"
+  program=$work/root/usr/bin/smokedots
+  manual=(man -l "$work/root/usr/share/man/man1/smokedots.1")
+  completion=$work/root/usr/share/bash-completion/completions/smokedots
+fi
+
+cd "$work"
+"$program" galaxy --display=none --frames=10 </dev/null >galaxy.out
+grep -q 'Frames per second' galaxy.out || { echo "smokedots galaxy printed no report" >&2; exit 1; }
+"$program" --list-scenes >scenes.txt
+grep -q '^galaxy ' scenes.txt || { echo "--list-scenes lacks galaxy" >&2; exit 1; }
+MANWIDTH=80 "${manual[@]}" >manual.txt
+grep -q '^NAME' manual.txt || { echo "the manual page does not render" >&2; exit 1; }
+PATH=$(dirname "$program"):$PATH bash --norc --noprofile -c '
+  source "$1"; COMP_LINE="smokedots gal"; COMP_POINT=13; COMP_WORDS=(smokedots gal); COMP_CWORD=1
+  _smokedots; [ "${COMPREPLY[*]}" = galaxy ]' _ "$completion" ||
+  { echo "the bash completion does not complete scene names" >&2; exit 1; }
+echo "package: $($use_apt && echo installed || echo unpacked) and ran ($("$program" --version))"
