@@ -36,11 +36,24 @@ set(CPACK_PACKAGE_DESCRIPTION
     "A scene script describes up to nine flat dot pictures, how they turn, a wind and a\n\
 palette; the show rotates, projects and morphs them and blurs every frame, so the dots\n\
 leave drifting smoke trails. Shown in a window, in the terminal or not at all, with PNG\n\
-screenshots and animated GIF recordings.")
+screenshots, animated GIF and MP4/WebM video recordings.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
+# FFmpeg's libraries are loaded by soname when a video is recorded (platform/capture/
+# ffmpeg_library.cpp), so dpkg-shlibdeps cannot see them: their packages are named here,
+# by the major versions of the headers the program was built with.
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FFMPEG_PACKAGE REQUIRED libavcodec libavformat libavutil libswscale)
+set(ffmpeg_packages)
+foreach(library avcodec avformat avutil swscale)
+  string(REGEX MATCH "^[0-9]+" major "${FFMPEG_PACKAGE_lib${library}_VERSION}")
+  if(major)
+    list(APPEND ffmpeg_packages "lib${library}${major}")
+  endif()
+endforeach()
+string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${ffmpeg_packages}")
 include(CPack)

@@ -73,6 +73,12 @@ int main(int argumentCount, char** arguments) {
         platformExit(status);  // a failed write of the explanation is reported there
     }
 
+    // Output files that cannot be written stop the program here, before it prints anything
+    // or waits for a key: the user should not watch a show whose recording is lost.
+    if (!platformCheckOutputFiles(commandLine.platform, commandLine.scriptPath)) {
+        return kExitBadUsage;
+    }
+
     platformStart(commandLine.platform);
     if (commandLine.scriptPath == nullptr) {
         platformReportError("no script was named");

@@ -21,7 +21,14 @@ constexpr std::string_view kUsage =
     "  --frames=N           end the show after N frames, as if a key had been pressed\n"
     "  --screenshot=FILE.png\n"
     "                       when the show ends, write the last frame to FILE.png\n"
-    "  --record=FILE.gif    record the frames as presented to a looping animated GIF\n"
+    "  --screenshot-scale=N the screenshot as the window's 4:3 picture, 320N x 240N\n"
+    "                       (1 to 8; default 1, the 320x200 palette image)\n"
+    "  --record=FILE.gif|FILE.mp4|FILE.webm\n"
+    "                       record the frames as presented: a looping animated GIF,\n"
+    "                       H.264 video in MP4 or VP9 video in WebM, by the extension\n"
+    "  --record-scale=N     the recording as the window's 4:3 picture, 320N x 240N\n"
+    "                       (1 to 8; default 1 for GIF, 3 for video; a GIF at 1 is\n"
+    "                       the 320x200 screen itself, as the screenshot at 1)\n"
     "  --start-frame=N      run the first N frames at once and unseen, then show the rest\n"
     "  --screenshot-at=F1,F2,...\n"
     "                       write the screen after frame F as NAME-F.png, NAME coming\n"
@@ -91,8 +98,17 @@ constexpr std::string_view kHelpRest =
     "on standard error and status 2.\n"
     "\n"
     "The screenshot is a 320x200 PNG of palette indices with the show's 256 colours and\n"
-    "a pixel shape of 5 wide to 6 tall, as the screen showed it. When it cannot be\n"
-    "written, one line on standard error says why and the exit status is unchanged.\n"
+    "a pixel shape of 5 wide to 6 tall, as the screen showed it; scaled, an RGB PNG of\n"
+    "the window's picture. Recordings run at the show's pace (--fps=0 at 70 frames a\n"
+    "second); a GIF keeps at most 50 frames a second and a video at most 70, dropping\n"
+    "frames evenly above that. Videos are yuv420p without sound. A GIF keeps the show's\n"
+    "palette: where the 4:3 picture mixes two pixels, the nearest colour. Files are written\n"
+    "under a temporary name beside the target and renamed when complete; devices and\n"
+    "pipes are written in place. Output files are checked before the show: a file that\n"
+    "cannot be made, an unknown extension, the script itself, or one file for both stops\n"
+    "the program with one line on standard error and status 2. A write that fails\n"
+    "later (a full disk) says so on standard error, leaves any earlier file of that name\n"
+    "as it was, and makes the exit status 1.\n"
     "\n"
     "Scene scripts: one command a line, chosen by the letter in column 0, with its\n"
     "numbers at fixed columns and written with leading zeros; other lines are comments.\n"
@@ -125,7 +141,8 @@ constexpr std::string_view kHelpRest =
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
     "signal N ended it (131 for Ctrl+\\); 2 for a bad command line; 5 when a picture\n"
     "breaks its limits or memory is short; 6 when no script is named or it cannot be\n"
-    "opened or read; 1 when standard output could not be written.\n";
+    "opened or read; 1 when standard output, the screenshot or the recording could not\n"
+    "be written; 2 also for an output file refused before the show.\n";
 
 // A whole decimal number from min to max, nothing else.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {
@@ -254,6 +271,15 @@ void parseOption(std::string_view argument, CommandLine& line) {
         line.invertPicture = true;
     } else if (name == "--thin" && !hasValue) {
         line.thinPicture = true;
+    } else if ((name == "--screenshot-scale" || name == "--record-scale") && hasValue) {
+        if (!parseNumber(value, 1, 8, number)) {
+            line.error = "bad value in " + quoted + " (a whole number from 1 to 8)";
+            return;
+        }
+        (name == "--record-scale" ? line.platform.recordScale : line.platform.screenshotScale) =
+            static_cast<int>(number);
+    } else if (name == "--screenshot-scale" || name == "--record-scale") {
+        line.error = "option " + quoted + " needs a value, as in " + std::string(name) + "=...";
     } else if (name == "--display" || name == "--fps" || name == "--frames" ||
                name == "--screenshot" || name == "--record" || name == "--start-frame" ||
                name == "--screenshot-at" || name == "--picture") {

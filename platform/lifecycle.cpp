@@ -22,6 +22,7 @@ volatile sig_atomic_t endingSignal = 0;
 
 constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kExitStatusSignalBase = 128;
+constexpr int kExitStatusWriteFailed = 1;
 
 // A first signal asks the show to end like a key, so the report is still printed and the
 // terminal restored on the ordinary path. A second one, of any of the three kinds, means
@@ -125,5 +126,6 @@ void platformSetExitTrap(PlatformExitTrap trap) {
 
 int platformNormalExitStatus() {
     const int number = endingSignal;
-    return number == 0 ? 0 : kExitStatusSignalBase + number;
+    if (number != 0) return kExitStatusSignalBase + number;
+    return captureFailed() ? kExitStatusWriteFailed : 0;
 }

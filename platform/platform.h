@@ -20,6 +20,8 @@ struct PlatformOptions {
     std::int64_t frameLimit = -1;  // frames after which a key counts as waiting; -1: none
     std::string screenshotPath;    // empty: no screenshot
     std::string recordPath;        // empty: no recording
+    int screenshotScale = 1;       // 1: the 320 x 200 palette image; N: 4:3, 320N x 240N
+    int recordScale = 0;           // 0: the format's default (GIF 1, video 3)
     std::string windowTitle = "smokedots";
     std::int64_t startFrame = 0;  // frames run before the first one shown: unpaced, undisplayed
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
@@ -31,12 +33,17 @@ struct PlatformOptions {
 // replaces the options. Before it, no display opens, frames are not paced, and
 // platformKeyWaiting reports a key (so that a loop run without a platform ends at once).
 void platformStart(const PlatformOptions& options);
+// Checks before the show that the screenshot and the recording of the options can be
+// written: a known kind of file by the name's extension, a folder that takes the file, not
+// the script nor the same file for both. False, after one line on standard error quoting
+// the path and the reason, when one cannot. scriptPath may be nullptr.
+bool platformCheckOutputFiles(const PlatformOptions& options, const char* scriptPath);
 // Ends the process with status, after restoring the terminal and closing the display.
 // May be called before platformStart. When a write to standard output failed, one line on
 // standard error says so and a status of 0 becomes 1.
 [[noreturn]] void platformExit(int status);
 // The status of a show that ended normally: 0 when a key ended it, 128 + the signal's
-// number when a signal did.
+// number when a signal did, 1 when a screenshot or the recording could not be written.
 int platformNormalExitStatus();
 
 // Video. Mode 0x13 is 320 x 200 with 256 colours; mode 0x03 is 80 x 25 text.

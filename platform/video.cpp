@@ -9,7 +9,6 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
@@ -73,7 +72,7 @@ void writeListedScreenshot(const PlatformOptions& options) {
     }
     name += "-" + std::to_string(framesPresented) + ".png";
     std::string error;
-    if (!writeScreenshot(name.c_str(), videoMemory, colourTable, error)) {
+    if (!writeScreenshot(name.c_str(), videoMemory, colourTable, options.screenshotScale, error)) {
         platformReportError("cannot write the screenshot %s: %s",
                             platformEscapedPath(name.c_str()).c_str(), error.c_str());
     }
@@ -128,15 +127,18 @@ void enterGraphics() {
     // its queries.
     terminalModeShowBegins();
     if (started) {
-        // The recorder says itself why it cannot record, before a display covers the
-        // terminal; the show goes on without it.
+        // The recorder says itself why it cannot record (the output files were checked
+        // before the show, so only a change since then gets here), before a display covers
+        // the terminal; the show goes on without it and its status becomes 1.
         recording = !options.recordPath.empty() && recorderOpen(options);
         openDisplay(options);
     }
     pacing = FramePacing{};
 }
 
-// Video memory still holds the last frame here: the screenshot is taken from it.
+// Video memory still holds the last frame here: the screenshot is taken from it. The
+// display closes first, so that what the captures say is not drawn over, and so that the
+// window is gone while the recording's last frames are encoded.
 void leaveGraphics() {
     const PlatformOptions& options = activeOptions;
     const std::size_t unreached = options.screenshotFrames.size() - nextListedScreenshot;
@@ -147,16 +149,10 @@ void leaveGraphics() {
                             unreached > 1 ? " and the later ones" : "");
         nextListedScreenshot = options.screenshotFrames.size();
     }
-    if (!options.screenshotPath.empty()) {
-        std::string error;
-        if (!writeScreenshot(options.screenshotPath.c_str(), videoMemory, colourTable, error)) {
-            platformReportError("cannot write the screenshot %s: %s",
-                                options.screenshotPath.c_str(), error.c_str());
-        }
-    }
+    closeDisplay();
+    screenshotTake(options, videoMemory, colourTable);
     if (recording) recorderClose(colourTable);
     recording = false;
-    closeDisplay();
     terminalModeShowEnds();
 }
 
@@ -247,7 +243,7 @@ void platformRefreshDisplay() {
 }
 
 bool platformSaveScreen(const char* path, std::string& error) {
-    return writeScreenshot(path, videoMemory, colourTable, error);
+    return writeScreenshot(path, videoMemory, colourTable, activeOptions.screenshotScale, error);
 }
 
 void videoStart(const PlatformOptions& options) {

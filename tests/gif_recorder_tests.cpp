@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "platform/capture/capture.h"
+#include "platform/capture/encoders.h"
 #include "platform/capture/gif_pacing.h"
+#include "platform/capture/output_file.h"
 
 namespace {
 
@@ -120,16 +122,20 @@ bool pythonImagingAvailable() {
     return std::system((std::string(kPython) + " -c 'import PIL' 2>/dev/null").c_str()) == 0;
 }
 
+// The GIF encoder itself, at the screen's own 320 x 200, as the recorder gives it at scale
+// 1: every index is kept as given, which the checks below rely on.
 void recordShow(const std::filesystem::path& gif, int framesPerSecond, int frames,
                 const ColourTable& colours) {
-    PlatformOptions options;
-    options.display = DisplayKind::none;
-    options.framesPerSecond = framesPerSecond;
-    options.recordPath = gif.string();
-    ASSERT_TRUE(recorderOpen(options));
-    for (int n = 0; n < frames; ++n) recorderAddFrame(showFrame(n).data(), colours);
-    recorderClose(colours);
-    recorderClose(colours);  // a second close changes nothing
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(outputFileOpen(file, gif.string(), error)) << error;
+    GifEncoder* encoder = gifEncoderOpen(file, kWidth, kHeight, framesPerSecond, error);
+    ASSERT_NE(encoder, nullptr) << error;
+    for (int n = 0; n < frames; ++n) {
+        ASSERT_TRUE(gifEncoderAddFrame(encoder, showFrame(n).data(), colours, error)) << error;
+    }
+    ASSERT_TRUE(gifEncoderClose(encoder, error)) << error;
+    ASSERT_TRUE(outputFileCommit(file, error)) << error;
 }
 
 // The delays of the GIF frames that the pacing gives for a show of frames at the pace.
@@ -269,7 +275,24 @@ TEST(GifRecorder, GiflibReadsTheLoopBlockDelaysAndIndices) {
         GraphicsControlBlock control{};
         ASSERT_EQ(DGifSavedExtensionToGCB(file, i, &control), GIF_OK);
         EXPECT_EQ(control.DelayTime, 4);  // 25 frames a second
-        EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        // The first frame is whole and opaque; later ones leave unchanged pixels
+        // transparent, with an index that no changed pixel uses.
+        if (i == 0) {
+            EXPECT_EQ(control.TransparentColor, NO_TRANSPARENT_COLOR);
+        }
+        if (i > 0) {
+            EXPECT_NE(control.TransparentColor, NO_TRANSPARENT_COLOR);
+            const std::vector<std::uint8_t> before = showFrame(i - 1);
+            const std::vector<std::uint8_t> now = showFrame(i);
+            const GifImageDesc& place = file->SavedImages[i].ImageDesc;
+            for (int y = 0; y < place.Height; ++y) {
+                for (int x = 0; x < place.Width; ++x) {
+                    const int at = (place.Top + y) * kWidth + place.Left + x;
+                    const int written = file->SavedImages[i].RasterBits[y * place.Width + x];
+                    ASSERT_EQ(written == control.TransparentColor ? before[at] : written, now[at]);
+                }
+            }
+        }
     }
     EXPECT_TRUE(loopFound);
 
@@ -287,6 +310,7 @@ TEST(GifRecorder, NoFramesGiveTheBlankScreenAndUnchangedFramesStayValid) {
     TempDirectory directory;
     const ColourTable colours = distinctColours();
 
+    // The recorder with no frame: one frame, the blank screen, at the screen's own size.
     const std::filesystem::path empty = directory.path / "empty.gif";
     PlatformOptions options;
     options.recordPath = empty.string();
@@ -295,21 +319,28 @@ TEST(GifRecorder, NoFramesGiveTheBlankScreenAndUnchangedFramesStayValid) {
     DecodedGif decoded;
     ASSERT_TRUE(decodeWithPython(empty, directory.path, decoded));
     EXPECT_EQ(decoded.frames, 1);
-    EXPECT_EQ(decoded.width, kWidth);
+    EXPECT_EQ(decoded.width, 320);
+    EXPECT_EQ(decoded.height, 200);
+    ASSERT_EQ(decoded.rgb.size(), 1u);
+    // Entry 0's colour everywhere: the blank screen of the mode.
+    EXPECT_EQ(decoded.rgb[0], expandToRgb(std::vector<std::uint8_t>(320 * 200, 0), colours));
 
     // The same frame over and over: each GIF frame after the first is one unchanged pixel.
     const std::filesystem::path still = directory.path / "still.gif";
-    options.recordPath = still.string();
-    options.framesPerSecond = 50;
-    ASSERT_TRUE(recorderOpen(options));
+    OutputFile file;
+    std::string error;
+    ASSERT_TRUE(outputFileOpen(file, still.string(), error));
+    GifEncoder* encoder = gifEncoderOpen(file, kWidth, kHeight, 50, error);
     const std::vector<std::uint8_t> frame = showFrame(3);
-    for (int n = 0; n < 10; ++n) recorderAddFrame(frame.data(), colours);
-    recorderClose(colours);
+    for (int n = 0; n < 10; ++n)
+        ASSERT_TRUE(gifEncoderAddFrame(encoder, frame.data(), colours, error));
+    ASSERT_TRUE(gifEncoderClose(encoder, error));
+    ASSERT_TRUE(outputFileCommit(file, error));
     DecodedGif stills;
     ASSERT_TRUE(decodeWithPython(still, directory.path, stills));
     ASSERT_EQ(stills.frames, 10);
     for (const auto& rgb : stills.rgb) EXPECT_EQ(rgb, expandToRgb(frame, colours));
-    EXPECT_LT(std::filesystem::file_size(still), 2 * std::filesystem::file_size(empty) + 20000);
+    EXPECT_LT(std::filesystem::file_size(still), 80000u);
 }
 
 TEST(GifRecorder, UnwritableFileIsReportedOnceAndFramesAreIgnored) {

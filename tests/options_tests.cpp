@@ -46,6 +46,16 @@ TEST(Options, EveryOptionWithItsValue) {
     EXPECT_STREQ(line.scriptPath, "s.txt");
 }
 
+TEST(Options, CaptureScales) {
+    const CommandLine line = parse({"--record-scale=3", "--screenshot-scale=8", "s"});
+    EXPECT_TRUE(line.error.empty()) << line.error;
+    EXPECT_EQ(line.platform.recordScale, 3);
+    EXPECT_EQ(line.platform.screenshotScale, 8);
+    const CommandLine defaults = parse({"s"});
+    EXPECT_EQ(defaults.platform.recordScale, 0);  // the format's own
+    EXPECT_EQ(defaults.platform.screenshotScale, 1);
+}
+
 TEST(Options, DisplaysAndOrder) {
     EXPECT_EQ(parse({"--display=terminal", "s"}).platform.display, DisplayKind::terminal);
     EXPECT_EQ(parse({"--display=window", "s"}).platform.display, DisplayKind::window);
@@ -96,6 +106,10 @@ TEST(Options, MistakesAreRefusedWithAReason) {
         {{"--frames", "s"}, "needs a value"},
         {{"--screenshot=", "s"}, "--screenshot="},
         {{"--record=", "s"}, "--record="},
+        {{"--record-scale=0", "s"}, "--record-scale=0"},
+        {{"--record-scale=9", "s"}, "from 1 to 8"},
+        {{"--screenshot-scale=x", "s"}, "--screenshot-scale=x"},
+        {{"--screenshot-scale", "s"}, "needs a value"},
         {{"--help=yes"}, "--help=yes"},
         {{"--version=2"}, "--version=2"},
         {{"one.txt", "two.txt"}, "two.txt"},
@@ -111,7 +125,8 @@ TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option :
          {"--display=window|terminal|none", "--fps=N", "--frames=N", "--screenshot=FILE.png",
-          "--record=FILE.gif", "--help", "--version"}) {
+          "--screenshot-scale=N", "--record=FILE.gif|FILE.mp4|FILE.webm", "--record-scale=N",
+          "--help", "--version"}) {
         EXPECT_NE(usage.find(option), std::string::npos) << option;
     }
 }

@@ -20,6 +20,7 @@
 #include "platform/frame_pacing.h"
 #include "platform/key_sequence.h"
 #include "platform/platform.h"
+#include "platform/capture/capture.h"
 #include "platform/tick_clock.h"
 
 namespace {
@@ -300,11 +301,11 @@ TEST(Screenshot, FailureSaysWhyAndLeavesNoFile) {
     std::uint8_t video[64000] = {};
     ColourTable colours;
     std::string error;
-    EXPECT_FALSE(writeScreenshot("/nonexistent-dir/shot.png", video, colours, error));
+    EXPECT_FALSE(writeScreenshot("/nonexistent-dir/shot.png", video, colours, 1, error));
     EXPECT_FALSE(error.empty());
     // A device that refuses the data: the error is reported and the device is left alone.
     error.clear();
-    EXPECT_FALSE(writeScreenshot("/dev/full", video, colours, error));
+    EXPECT_FALSE(writeScreenshot("/dev/full", video, colours, 1, error));
     EXPECT_FALSE(error.empty());
     struct stat device {};
     EXPECT_EQ(stat("/dev/full", &device), 0);
@@ -332,7 +333,7 @@ TEST(ScreenshotDeathTest, AFailedWriteKeepsTheEarlierFile) {
             for (int i = 0; i < 64000; ++i) video[i] = static_cast<std::uint8_t>(i * 7919 >> 3);
             ColourTable colours;
             std::string error;
-            std::exit(writeScreenshot(path.c_str(), video, colours, error) || error.empty());
+            std::exit(writeScreenshot(path.c_str(), video, colours, 1, error) || error.empty());
         },
         testing::ExitedWithCode(0), "");
     std::FILE* kept = std::fopen(path.c_str(), "r");
@@ -356,7 +357,7 @@ TEST(Screenshot, WritesAPaletteImageWithThePixelShape) {
     ASSERT_GE(fd, 0);
     close(fd);
     std::string error;
-    ASSERT_TRUE(writeScreenshot(path, video, colours, error)) << error;
+    ASSERT_TRUE(writeScreenshot(path, video, colours, 1, error)) << error;
     std::FILE* file = std::fopen(path, "rb");
     ASSERT_NE(file, nullptr);
     std::vector<unsigned char> bytes(1 << 16);

@@ -88,6 +88,38 @@ rows = [
     ("carriage returns and Ctrl-Z", b"ir 0\r\r05\r\n\x1air 009\n", [], 0,
      [b"Roll  increment :5\nPress any key to begin.\n\n"], ""),
     ("normal end", b"ir 005\n", ["--frames=5"], 0, [b"Frames per second"], ""),
+    # Output files: checked before the show (status 2, nothing on standard output), or
+    # failing while written (status 1, after the report).
+    ("screenshot in a missing folder", b"", [f"--screenshot={work}/no/such/x.png"], 2, [],
+     r"smokedots: cannot write the screenshot '.*/no/such/x\.png': No such file or directory\n"),
+    ("recording in a missing folder", b"", [f"--record={work}/no/such/x.mp4"], 2, [],
+     r"smokedots: cannot write the recording '.*/no/such/x\.mp4': No such file or directory\n"),
+    ("screenshot is a directory", b"", [f"--screenshot={work}/folder.png"], 2, [],
+     r"smokedots: cannot write the screenshot '.*/folder\.png': Is a directory\n"),
+    ("recording in a folder without permission", b"", [f"--record={work}/locked/x.gif"], 2, [],
+     r"smokedots: cannot write the recording '.*/locked/x\.gif': Permission denied\n"),
+    ("screenshot of unknown kind", b"", [f"--screenshot={work}/x.jpg"], 2, [],
+     r"smokedots: cannot write the screenshot '.*/x\.jpg': a screenshot is a PNG file, "
+     r"its name must end in \.png\n"),
+    ("recording of unknown kind", b"", [f"--record={work}/x.jpg"], 2, [],
+     r"smokedots: cannot write the recording '.*/x\.jpg': a recording's name must end in "
+     r"\.gif, \.mp4 or \.webm\n"),
+    ("screenshot and recording the same file", b"", ["--screenshot=/dev/null",
+     "--record=/dev/null"], 2, [],
+     r"smokedots: the screenshot and the recording cannot both be written to '/dev/null'\n"),
+    ("recording is the script", b"ir 005\n", ["--record=SCRIPT"], 2, [],
+     r"smokedots: cannot write the recording '.*/case\.scene': it is the script\n"),
+    ("name too long", b"", [f"--record={work}/{'n' * 252}.gif"], 2, [],
+     r"smokedots: cannot write the recording '.*\.gif': File name too long\n"),
+    ("control bytes in the path", b"", [f"--screenshot={work}/no/a\nb\x1b[31m.png"], 2, [],
+     r"smokedots: cannot write the screenshot '.*/no/a\\nb\\x1b\[31m\.png': "
+     r"No such file or directory\n"),
+    ("screenshot onto a full device", b"ir 005\n", ["--screenshot=/dev/full"], 1,
+     [b"Frames per second"],
+     r"smokedots: cannot write the screenshot '/dev/full': No space left on device\n"),
+    ("recording onto a full device", b"ir 005\n", ["--record=/dev/full"], 1,
+     [b"Frames per second"],
+     r"smokedots: cannot write the recording '/dev/full': No space left on device\n"),
     ("read error on the script", "/proc/self/mem", [], 6, [],
      r"smokedots: cannot read script '/proc/self/mem': Input/output error\n"),
     ("line feed in the script's path", f"{work}/miss\ning", [], 6, [],
@@ -101,6 +133,9 @@ rows = [
      ("bad\tname\x1b\x9b.scene", b"m 1\nod 0\n|.\n"), [], 5, [b"|.\n\n"],
      r"smokedots: [^\n\t\x1b\x9b]*/bad\\tname\\x1b\\xc2\\x9b\.scene:3: object number 0 is outside 1\.\.9\n"),
 ]
+os.mkdir(os.path.join(work, "folder.png"))
+os.mkdir(os.path.join(work, "locked"), 0o555)
+AS_NOBODY = {"unreadable script", "recording in a folder without permission"}
 
 
 def expand(value):
@@ -130,7 +165,8 @@ for row in rows:
     shot = os.path.join(work, "shot.png")
     if check:
         arguments.append(f"--screenshot={shot}")
-    if script == "UNREADABLE":
+    arguments = [a.replace("=SCRIPT", "=" + os.path.join(work, "case.scene")) for a in arguments]
+    if name in AS_NOBODY:
         if os.geteuid() == 0:
             # Root reads any file: the case runs as nobody instead.
             if not os.path.exists("/usr/bin/setpriv"):
@@ -139,6 +175,7 @@ for row in rows:
             os.chmod(work, 0o711)
             arguments = ["/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
                          "--clear-groups"] + arguments
+    if script == "UNREADABLE":
         path = os.path.join(work, "unreadable.scene")
         with open(path, "wb") as f:
             f.write(b"ir 005\n")
@@ -169,7 +206,7 @@ for row in rows:
     for part in out_parts:
         if part not in result.stdout:
             problems.append(f"standard output lacks {part[:80]!r}")
-    if status != 0 and status != 5 and result.stdout:
+    if status not in (0, 1, 5) and result.stdout:
         problems.append(f"standard output is not empty: {result.stdout[:80]!r}")
     err = result.stderr.decode("latin-1")
     if err_pattern == "" and err:

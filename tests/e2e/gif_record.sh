@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The recording of an unpaced, windowless show: 70 frames at the nominal pace of 70 frames
 # a second make one second of looping GIF whose last frame is the screenshot; a recording
-# that cannot be written is reported once and the show goes on.
+# that cannot be made stops the program before the show.
 # Usage: gif_record.sh PROGRAM SOURCE_DIR
 set -euo pipefail
 program=$1
@@ -21,7 +21,8 @@ status=0
 [ -s "$work/err.txt" ] && { cat "$work/err.txt"; fail "unexpected messages on standard error"; }
 grep -q $'\e' "$work/out.txt" && fail "escape sequences on redirected standard output"
 
-# At 70 frames a second a frame lasts 1/70 s, shorter than the 2 hundredths that viewers
+# At the default scale 1 the recording holds the screen itself, 320 x 200. At 70
+# frames a second a frame lasts 1/70 s, shorter than the 2 hundredths that viewers
 # honour, so frames are dropped evenly: delays of 2 and 3 hundredths, 39 GIF frames for 70
 # (the last one takes in the final hundredth), adding up to exactly 1 s.
 /usr/bin/python3 - "$work/show.gif" "$work/last.png" <<'PYTHON' || fail "the recording does not match"
@@ -40,9 +41,9 @@ for n in range(gif.n_frames):
 if gif.n_frames != 39: problems.append("%d frames" % gif.n_frames)
 if min(durations) < 20: problems.append("a delay below 20 ms: %s" % durations)
 if sum(durations) != 1000: problems.append("total %d ms: %s" % (sum(durations), durations))
-last = gif.convert("RGB").tobytes()
-if last != shot.convert("RGB").tobytes(): problems.append("last frame differs from the screenshot")
 gif.seek(gif.n_frames - 1)
+if gif.convert("RGB").tobytes() != shot.convert("RGB").tobytes():
+    problems.append("last frame differs from the screenshot")
 if len(set(gif.convert("RGB").getdata())) < 2: problems.append("the last frame is all one colour")
 if problems:
     print("\n".join(problems))
@@ -83,11 +84,40 @@ for n in range(3):
         sys.exit(1)
 PYTHON
 
+# Scaled: the window's 4:3 picture, 640 x 480 at scale 2, with the palette's nearest colour
+# where the scaling mixes two pixels; equal to the scaled screenshot of the same last frame
+# on the rows that mix nothing, close to it on the others.
+"$program" --display=none --fps=0 --frames=20 --record="$work/big.gif" --record-scale=2 \
+  --screenshot="$work/big.png" --screenshot-scale=2 "$scene" </dev/null >/dev/null ||
+  fail "scaled recording"
+/usr/bin/python3 - "$work/big.gif" "$work/big.png" <<'PYTHON' || fail "the scaled recording does not match"
+import sys
+from PIL import Image
+gif = Image.open(sys.argv[1])
+shot = Image.open(sys.argv[2]).convert("RGB")
+if gif.size != (640, 480) or shot.size != (640, 480):
+    print("sizes %s %s" % (gif.size, shot.size)); sys.exit(1)
+gif.seek(gif.n_frames - 1)
+a = gif.convert("RGB").tobytes()
+b = shot.tobytes()
+same = sum(1 for i in range(0, len(a), 3) if a[i:i + 3] == b[i:i + 3]) / (len(a) // 3)
+error = sum(abs(x - y) for x, y in zip(a, b)) / len(a)
+if same < 0.6 or error > 4:
+    print("%.2f of the pixels equal, mean difference %.2f" % (same, error)); sys.exit(1)
+PYTHON
+if [ -x /usr/bin/identify ]; then
+  [ "$(/usr/bin/identify -format '%W %H\n' "$work/big.gif" | sort -u)" = "640 480" ] ||
+    fail "identify reads another canvas size for the scaled GIF"
+fi
+
+# A recording that cannot be made stops the program before the show: one line on standard
+# error naming the file, status 2, nothing on standard output.
 status=0
 "$program" --display=none --fps=0 --frames=5 --record="$work/missing/show.gif" "$scene" \
   </dev/null >"$work/out2.txt" 2>"$work/err2.txt" || status=$?
-[ "$status" = 0 ] || fail "an unwritable recording changed the exit status to $status"
+[ "$status" = 2 ] || fail "an unwritable recording gave the exit status $status"
 [ "$(wc -l <"$work/err2.txt")" = 1 ] || { cat "$work/err2.txt"; fail "not one error line"; }
-grep -qF "$work/missing/show.gif" "$work/err2.txt" || fail "the error does not name the file"
-grep -qF "Frames per second" "$work/out2.txt" || fail "the show did not go on"
+grep -qF "'$work/missing/show.gif': No such file or directory" "$work/err2.txt" ||
+  fail "the error does not name the file and the reason"
+[ -s "$work/out2.txt" ] && fail "the show started"
 echo "gif recording: ok"

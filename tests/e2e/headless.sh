@@ -139,12 +139,12 @@ run zero --display=none --fps=0 --frames=0 "$script"
 expect_status 0 "--frames=0"
 expect_empty "$err" "--frames=0"
 
-# A screenshot that cannot be written: one line on standard error, the show's status kept.
+# A screenshot that cannot be made: one line on standard error before the show, status 2.
 run badshot --display=none --fps=0 --frames=1 --screenshot="$work/no/such/dir/x.png" "$script"
-expect_status 0 "unwritable screenshot"
+expect_status 2 "unwritable screenshot"
 expect_lines "$err" 1 "unwritable screenshot"
 grep -q 'screenshot' "$err" || fail "unwritable screenshot: the message does not say so"
-same_start_up_text "$out" "$work/show.out" || fail "unwritable screenshot: standard output differs"
+expect_empty "$out" "unwritable screenshot"
 
 # No window can be opened: one line says so and the show runs without a display, since
 # standard output is not a terminal here.

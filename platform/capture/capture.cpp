@@ -1,0 +1,370 @@
+// What is captured and when: the check of the output files before the show, the screenshot
+// at its end, and the recording, whose frames go through a queue to a thread of their own
+// that scales them and feeds the encoder, so that the show's thread only copies a frame.
+#include "platform/capture/capture.h"
+
+#include <pthread.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/capture/encoders.h"
+#include "platform/capture/output_file.h"
+#include "platform/capture/screenshot.h"
+#include "platform/scaler.h"
+
+namespace {
+
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kScreenBytes = kScreenWidth * kScreenHeight;
+// Frames the show may run ahead of the encoder (each 65 KB) before it waits for it.
+constexpr int kQueuedFrames = 32;
+
+bool anyCaptureFailed = false;
+
+struct QueuedFrame {
+    std::uint8_t video[kScreenBytes];
+    ColourTable colours;
+};
+
+// Nearest palette entries of the colours that the scaling mixes, cached: a blended row of
+// a GIF takes the palette's closest colour.
+struct PaletteMatch {
+    ColourTable colours;
+    std::uint32_t argb[256] = {};
+    std::vector<std::uint32_t> keys;  // the colour cached in each slot, 0 for none
+    std::vector<std::uint8_t> entries;
+};
+
+constexpr int kMatchSlotsBits = 16;
+
+void startPaletteMatch(PaletteMatch& match, const ColourTable& colours) {
+    match.colours = colours;
+    buildArgbTable(colours, match.argb);
+    match.keys.assign(std::size_t{1} << kMatchSlotsBits, 0);
+    match.entries.assign(std::size_t{1} << kMatchSlotsBits, 0);
+}
+
+std::uint8_t nearestEntry(PaletteMatch& match, std::uint32_t argb) {
+    const std::uint32_t key = argb | 0xff000000u;
+    const std::uint32_t slot = (key * 2654435761u) >> (32 - kMatchSlotsBits);
+    if (match.keys[slot] == key) return match.entries[slot];
+    int best = 0;
+    int bestDistance = 1 << 30;
+    for (int i = 0; i < 256 && bestDistance > 0; ++i) {
+        const int red =
+            static_cast<int>((key >> 16) & 255) - static_cast<int>((match.argb[i] >> 16) & 255);
+        const int green =
+            static_cast<int>((key >> 8) & 255) - static_cast<int>((match.argb[i] >> 8) & 255);
+        const int blue = static_cast<int>(key & 255) - static_cast<int>(match.argb[i] & 255);
+        const int distance = red * red + green * green + blue * blue;
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = i;
+        }
+    }
+    match.keys[slot] = key;
+    match.entries[slot] = static_cast<std::uint8_t>(best);
+    return static_cast<std::uint8_t>(best);
+}
+
+struct Recorder {
+    bool open = false;
+    std::string path;  // as the user named it, for messages
+    CaptureFormat format = CaptureFormat::unknown;
+    OutputFile file;
+    int scale = 1;
+    CaptureSize size;
+    GifEncoder* gif = nullptr;
+    VideoEncoder* video = nullptr;
+    std::int64_t framesAdded = 0;
+
+    std::thread worker;
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<QueuedFrame> queue;
+    int first = 0;  // the oldest frame waiting
+    int waiting = 0;
+    bool closing = false;
+
+    // The worker's own: the first failure, and the buffers of the scaled picture.
+    bool failed = false;
+    std::string error;
+    std::vector<std::uint32_t> argb;
+    std::vector<std::uint8_t> indices;
+    PaletteMatch match;
+};
+
+Recorder recorder;
+
+// One frame, on the worker: scaled to the 4:3 picture, then encoded.
+void encodeFrame(Recorder& r, const QueuedFrame& frame) {
+    if (r.failed) return;
+    const int width = r.size.width;
+    const int height = r.size.height;
+    bool encoded = true;
+    if (r.format == CaptureFormat::gif) {
+        if (r.scale == 1) {
+            // The screen itself: its palette indices, exactly as a scale-1 screenshot.
+            encoded = gifEncoderAddFrame(r.gif, frame.video, frame.colours, r.error);
+        } else {
+            if (std::memcmp(&r.match.colours, &frame.colours, sizeof frame.colours) != 0 ||
+                r.match.keys.empty()) {
+                startPaletteMatch(r.match, frame.colours);
+            }
+            scalePicture(frame.video, r.match.argb, width, height, r.argb.data(), width);
+            for (std::size_t i = 0; i < r.argb.size(); ++i) {
+                r.indices[i] = nearestEntry(r.match, r.argb[i]);
+            }
+            encoded = gifEncoderAddFrame(r.gif, r.indices.data(), frame.colours, r.error);
+        }
+    } else {
+        std::uint32_t argb[256];
+        buildArgbTable(frame.colours, argb);
+        scalePicture(frame.video, argb, width, height, r.argb.data(), width);
+        encoded = videoEncoderAddFrame(r.video, r.argb.data(), r.error);
+    }
+    if (!encoded) r.failed = true;
+}
+
+void runWorker() {
+    std::unique_lock<std::mutex> guard(recorder.lock);
+    for (;;) {
+        recorder.changed.wait(guard, [] { return recorder.waiting > 0 || recorder.closing; });
+        if (recorder.waiting == 0) return;  // closing, and every frame done
+        QueuedFrame& frame = recorder.queue[recorder.first];
+        guard.unlock();
+        encodeFrame(recorder, frame);
+        guard.lock();
+        recorder.first = (recorder.first + 1) % kQueuedFrames;
+        --recorder.waiting;
+        recorder.changed.notify_all();
+    }
+}
+
+// The worker takes no signal meant for the show (the show's thread waits for them); a
+// write into a closed pipe still raises its SIGPIPE on the thread that wrote.
+void startWorker() {
+    sigset_t all;
+    sigset_t previous;
+    sigfillset(&all);
+    for (int number : {SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+        sigdelset(&all, number);
+    }
+    pthread_sigmask(SIG_BLOCK, &all, &previous);
+    recorder.worker = std::thread(runWorker);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+}
+
+void reportFailure(const char* what, const std::string& path, const std::string& reason) {
+    platformReportError("cannot write the %s %s: %s", what,
+                        platformQuotedPath(path.c_str()).c_str(), reason.c_str());
+    anyCaptureFailed = true;
+}
+
+struct OutputCheck {
+    const char* what;
+    const std::string& path;
+    CaptureFormat fallback;
+};
+
+bool formatAccepted(const OutputCheck& output) {
+    const CaptureFormat format = captureFormatOfTarget(output.path, output.fallback);
+    if (output.fallback == CaptureFormat::png) return format == CaptureFormat::png;
+    return format == CaptureFormat::gif || format == CaptureFormat::mp4 ||
+           format == CaptureFormat::webm;
+}
+
+}  // namespace
+
+CaptureSize captureSizeAt(int scale) {
+    return CaptureSize{kScreenWidth * scale, 240 * scale};
+}
+
+int recordScaleFor(const PlatformOptions& options) {
+    if (options.recordScale > 0) return options.recordScale;
+    const CaptureFormat format = captureFormatOfTarget(options.recordPath, CaptureFormat::gif);
+    return format == CaptureFormat::mp4 || format == CaptureFormat::webm ? 3 : 1;
+}
+
+bool captureFailed() {
+    return anyCaptureFailed;
+}
+
+bool platformCheckOutputFiles(const PlatformOptions& options, const char* scriptPath) {
+    const OutputCheck outputs[] = {
+        {"screenshot", options.screenshotPath, CaptureFormat::png},
+        {"recording", options.recordPath, CaptureFormat::gif},
+    };
+    if (!options.screenshotPath.empty() && !options.recordPath.empty() &&
+        sameOutputFile(options.screenshotPath, options.recordPath)) {
+        platformReportError("the screenshot and the recording cannot both be written to %s",
+                            platformQuotedPath(options.recordPath.c_str()).c_str());
+        return false;
+    }
+    for (const OutputCheck& output : outputs) {
+        if (output.path.empty()) continue;
+        struct stat script {};
+        if (scriptPath != nullptr && stat(scriptPath, &script) == 0 &&
+            sameOutputFile(output.path, scriptPath)) {
+            platformReportError("cannot write the %s %s: it is the script", output.what,
+                                platformQuotedPath(output.path.c_str()).c_str());
+            return false;
+        }
+        if (!formatAccepted(output)) {
+            platformReportError("cannot write the %s %s: %s", output.what,
+                                platformQuotedPath(output.path.c_str()).c_str(),
+                                output.fallback == CaptureFormat::png
+                                    ? "a screenshot is a PNG file, its name must end in .png"
+                                    : "a recording's name must end in .gif, .mp4 or .webm");
+            return false;
+        }
+        std::string error;
+        const CaptureFormat format = captureFormatOfTarget(output.path, output.fallback);
+        if ((format == CaptureFormat::mp4 || format == CaptureFormat::webm) &&
+            !videoEncoderAvailable(format, error)) {
+            platformReportError("cannot write the %s %s: %s", output.what,
+                                platformQuotedPath(output.path.c_str()).c_str(), error.c_str());
+            return false;
+        }
+        if (!outputFileCheck(output.path, error)) {
+            platformReportError("cannot write the %s %s: %s", output.what,
+                                platformQuotedPath(output.path.c_str()).c_str(), error.c_str());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool writeScreenshot(const char* path, const std::uint8_t* video, const ColourTable& colours,
+                     int scale, std::string& error) {
+    OutputFile file;
+    bool written = outputFileOpen(file, path, error);
+    if (written && scale > 1) {
+        const CaptureSize size = captureSizeAt(scale);
+        std::uint32_t argb[256];
+        buildArgbTable(colours, argb);
+        std::vector<std::uint32_t> picture(static_cast<std::size_t>(size.width) * size.height);
+        scalePicture(video, argb, size.width, size.height, picture.data(), size.width);
+        written = writeRgbPng(file, picture.data(), size.width, size.height, error);
+    } else if (written) {
+        written = writePalettePng(file, video, colours, error);
+    }
+    if (written) return outputFileCommit(file, error);
+    outputFileAbandon(file);
+    return false;
+}
+
+void screenshotTake(const PlatformOptions& options, const std::uint8_t* video,
+                    const ColourTable& colours) {
+    if (options.screenshotPath.empty()) return;
+    std::string error;
+    if (!writeScreenshot(options.screenshotPath.c_str(), video, colours, options.screenshotScale,
+                         error)) {
+        reportFailure("screenshot", options.screenshotPath, error);
+    }
+}
+
+bool recorderOpen(const PlatformOptions& options) {
+    if (recorder.open) return true;
+    Recorder& r = recorder;
+    r.path = options.recordPath;
+    r.format = captureFormatOfTarget(options.recordPath, CaptureFormat::gif);
+    r.scale = recordScaleFor(options);
+    r.size = captureSizeAt(r.scale);
+    // A scale-1 GIF holds the screen's own 320 x 200 indices, as the scale-1 screenshot does.
+    if (r.format == CaptureFormat::gif && r.scale == 1)
+        r.size = CaptureSize{kScreenWidth, kScreenHeight};
+    r.failed = false;
+    r.error.clear();
+    std::string error;
+    if (r.format == CaptureFormat::unknown || r.format == CaptureFormat::png) {
+        reportFailure("recording", r.path, "a recording's name must end in .gif, .mp4 or .webm");
+        return false;
+    }
+    if (!outputFileOpen(r.file, r.path, error)) {
+        reportFailure("recording", r.path, error);
+        return false;
+    }
+    if (r.format == CaptureFormat::gif) {
+        r.gif = gifEncoderOpen(r.file, r.size.width, r.size.height, options.framesPerSecond, error);
+    } else {
+        r.video = videoEncoderOpen(r.file, r.format, r.size.width, r.size.height,
+                                   options.framesPerSecond, error);
+    }
+    if (r.gif == nullptr && r.video == nullptr) {
+        outputFileAbandon(r.file);
+        reportFailure("recording", r.path, error);
+        return false;
+    }
+    const std::size_t pixels = static_cast<std::size_t>(r.size.width) * r.size.height;
+    r.argb.resize(pixels);
+    r.indices.resize(r.format == CaptureFormat::gif ? pixels : 0);
+    r.match.keys.clear();
+    r.queue.resize(kQueuedFrames);
+    r.first = 0;
+    r.waiting = 0;
+    r.closing = false;
+    r.framesAdded = 0;
+    r.open = true;
+    startWorker();
+    return true;
+}
+
+void recorderAddFrame(const std::uint8_t* video, const ColourTable& colours) {
+    Recorder& r = recorder;
+    if (!r.open) return;
+    std::unique_lock<std::mutex> guard(r.lock);
+    r.changed.wait(guard, [] { return recorder.waiting < kQueuedFrames; });
+    QueuedFrame& slot = r.queue[(r.first + r.waiting) % kQueuedFrames];
+    guard.unlock();
+    std::memcpy(slot.video, video, kScreenBytes);
+    slot.colours = colours;
+    guard.lock();
+    ++r.waiting;
+    ++r.framesAdded;
+    r.changed.notify_all();
+}
+
+void recorderClose(const ColourTable& colours) {
+    Recorder& r = recorder;
+    if (!r.open) return;
+    if (r.framesAdded == 0) {
+        // No frame was presented: the recording shows the blank screen of the mode.
+        static const std::uint8_t blank[kScreenBytes] = {};
+        recorderAddFrame(blank, colours);
+    }
+    {
+        std::lock_guard<std::mutex> guard(r.lock);
+        r.closing = true;
+        r.changed.notify_all();
+    }
+    r.worker.join();
+    std::string error = r.error;
+    bool written = !r.failed;
+    std::string closeError;
+    const bool closed = r.gif != nullptr ? gifEncoderClose(r.gif, closeError)
+                                         : videoEncoderClose(r.video, closeError);
+    if (written && !closed) {
+        written = false;
+        error = closeError;
+    }
+    r.gif = nullptr;
+    r.video = nullptr;
+    if (written) {
+        written = outputFileCommit(r.file, error);
+    } else {
+        outputFileAbandon(r.file);
+    }
+    r.open = false;
+    r.queue.clear();
+    r.queue.shrink_to_fit();
+    if (!written) reportFailure("recording", r.path, error);
+}
