@@ -28,6 +28,21 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
 
+# The web page: the show compiled to WebAssembly and tested in Debian's chromium against
+# the native program. Skipped, with a line saying so, when emscripten or chromium is absent.
+stage "web build and browser tests"
+web_passed=0
+web_failed=0
+if command -v emcmake >/dev/null && [ -x /usr/bin/chromium ] && command -v npm >/dev/null; then
+  tools/build-web.sh
+  (cd web/tests && npm ci --ignore-scripts --no-audit --no-fund --loglevel=error)
+  node web/tests/page_tests.mjs | tee build-web/web-tests.log
+  read -r web_passed web_failed < <(sed -n 's/^web tests: \([0-9]*\) passed, \([0-9]*\) failed$/\1 \2/p' \
+    build-web/web-tests.log)
+else
+  echo "web tests skipped: they need emscripten (emcmake), /usr/bin/chromium and npm"
+fi
+
 stage "fuzzer build"
 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSMOKEDOTS_FUZZ=ON -DSMOKEDOTS_TESTS=OFF -DSMOKEDOTS_BENCH=OFF
@@ -83,5 +98,5 @@ stage "all passed"
 count() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$1"; }
 read -r total_release failed_release < <(count build/ctest.log)
 read -r total_sanitize failed_sanitize < <(count build-sanitize/ctest.log)
-failed=$((failed_release + failed_sanitize))
-echo "tests: $((total_release + total_sanitize - failed)) passed, $failed failed"
+failed=$((failed_release + failed_sanitize + web_failed))
+echo "tests: $((total_release + total_sanitize - failed_release - failed_sanitize + web_passed)) passed, $failed failed"

@@ -47,3 +47,7 @@ void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colour
 void terminalDisplaySetTitle(const char* title);
 // Every cell is drawn again at the next present.
 void terminalDisplayInvalidate();
+
+// The canvas of a web page (emscripten builds only): the frame as palette indices and as
+// RGBA bytes, with the same colour expansion as the window.
+void browserDisplayPresent(const std::uint8_t* video, const ColourTable& colours);

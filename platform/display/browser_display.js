@@ -1,0 +1,68 @@
+// The page's side of the browser platform, linked into the module with --js-library. Each
+// function hands its work to the host object that the page gives the module instance of a
+// run (Module.smokedotsHost, see web/run.js). A run without a host, or whose host has been
+// retired because the page started another run, finds a key always waiting and its output
+// dropped, so it ends at its next key test.
+mergeInto(LibraryManager.library, {
+  $smokedotsHost: function () {
+    var host = Module['smokedotsHost'];
+    return host && !host.retired ? host : null;
+  },
+
+  smokedots_console_write__deps: ['$smokedotsHost'],
+  smokedots_console_write: function (text, length) {
+    var host = smokedotsHost();
+    if (host) host.write(HEAPU8.slice(text, text + length));
+  },
+
+  smokedots_console_cursor__deps: ['$smokedotsHost'],
+  smokedots_console_cursor: function (column, row) {
+    var host = smokedotsHost();
+    if (host) host.cursor(column, row);
+  },
+
+  smokedots_console_clear__deps: ['$smokedotsHost'],
+  smokedots_console_clear: function () {
+    var host = smokedotsHost();
+    if (host) host.clear();
+  },
+
+  smokedots_report_error__deps: ['$smokedotsHost'],
+  smokedots_report_error: function (line) {
+    var host = smokedotsHost();
+    if (host) host.error(UTF8ToString(line));
+  },
+
+  smokedots_key_waiting__deps: ['$smokedotsHost'],
+  smokedots_key_waiting: function () {
+    var host = smokedotsHost();
+    return !host || host.keyWaiting() ? 1 : 0;
+  },
+
+  smokedots_take_key__deps: ['$smokedotsHost'],
+  smokedots_take_key: function () {
+    var host = smokedotsHost();
+    return !host || host.takeKey() ? 1 : 0;
+  },
+
+  smokedots_graphics_mode__deps: ['$smokedotsHost'],
+  smokedots_graphics_mode: function (on) {
+    var host = smokedotsHost();
+    if (host) host.graphicsMode(on !== 0);
+  },
+
+  smokedots_display_present__deps: ['$smokedotsHost'],
+  smokedots_display_present: function (indices, rgba) {
+    var host = smokedotsHost();
+    if (host) {
+      host.present(HEAPU8.subarray(indices, indices + 64000),
+                   HEAPU8.subarray(rgba, rgba + 256000));
+    }
+  },
+
+  smokedots_run_ends__deps: ['$smokedotsHost'],
+  smokedots_run_ends: function (status) {
+    var host = smokedotsHost();
+    if (host) host.runEnds(status);
+  },
+});

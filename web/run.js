@@ -1,0 +1,82 @@
+// One run of the show: a fresh instance of the WebAssembly module (compiled once per page)
+// with the scene written into its in-memory file system and the program started on it,
+// exactly as the command line would. The host object receives everything the run shows;
+// retiring it ends the run within a frame (the run then finds a key waiting and its output
+// goes nowhere), so Run can start another at any time.
+let compiled = null;
+
+function compiledModule() {
+  if (!compiled) {
+    compiled = WebAssembly.compileStreaming(fetch('smokedots.wasm')).catch(async () => {
+      const response = await fetch('smokedots.wasm');
+      if (!response.ok) throw new Error(`smokedots.wasm: ${response.status} ${response.statusText}`);
+      return WebAssembly.compile(await response.arrayBuffer());
+    });
+  }
+  return compiled;
+}
+
+export function preloadModule() {
+  return compiledModule();
+}
+
+// sceneBytes: the script as bytes; name: its file name (errors name it); options: fps and
+// frames as the command line's --fps and --frames (frames -1: until a key).
+export async function startRun({ sceneBytes, name, fps = 70, frames = -1, host }) {
+  const module = await compiledModule();
+  const argumentsList = [`--fps=${fps}`];
+  if (frames >= 0) argumentsList.push(`--frames=${frames}`);
+  argumentsList.push('--', name);
+  const settings = {
+    smokedotsHost: host,
+    arguments: argumentsList,
+    print: () => {},
+    printErr: (text) => console.debug('smokedots:', text),
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then(
+        (instance) => receive(instance, module),
+        (error) => host.failed(String(error)),
+      );
+      return {};
+    },
+    preRun: [() => settings.FS.writeFile(name, sceneBytes)],
+    onAbort: (what) => {
+      // An abort after the run has ended is the instance stopping; anything else failed.
+      if (!host.ended) host.failed(String(what));
+    },
+  };
+  return createSmokedots(settings);
+}
+
+// An instance that runs nothing by itself, for a call into the module; files are written
+// into its file system first.
+async function idleInstance(files = {}) {
+  const module = await compiledModule();
+  const settings = {
+    noInitialRun: true,
+    print: () => {},
+    printErr: () => {},
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module));
+      return {};
+    },
+    preRun: [() => {
+      for (const [name, bytes] of Object.entries(files)) settings.FS.writeFile(name, bytes);
+    }],
+  };
+  return createSmokedots(settings);
+}
+
+// The scene checker's findings for the script: { warnings: [{ line, column, message,
+// sourceLine }], stopStatus, stopLine, stopMessage }. It reads the script with the show's
+// own reader on an instance of its own, as a rehearsal: nothing is shown.
+export async function checkScene({ sceneBytes, name }) {
+  const instance = await idleInstance({ [name]: sceneBytes });
+  return JSON.parse(instance.ccall('smokedots_check_scene', 'string', ['string'], [name]));
+}
+
+// The instruction set the smoke step runs on here: "WASM" (SIMD) or "EMU128" (plain loop).
+export async function smokeStepTarget() {
+  const instance = await idleInstance();
+  return instance.ccall('smokedots_smoke_step_target', 'string', [], []);
+}
