@@ -6,8 +6,10 @@
 
 #include "driver/frame_loop.h"
 #include "driver/options.h"
+#include "driver/picture_command.h"
 #include "driver/scene_modes.h"
 #include "driver/timing.h"
+#include "driver/watch_loop.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "script/script.h"
@@ -54,6 +56,8 @@ int main(int argumentCount, char** arguments) {
         std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
         return kExitBadUsage;
     }
+    // 1 and a line on standard error, as for --help, when the block could not be written.
+    if (commandLine.pictureObject != 0) platformExit(runPictureCommand(commandLine));
 
     // The authoring modes read the script as a rehearsal: no display, no show.
     if (commandLine.checkScript || commandLine.explainScript) {
@@ -85,11 +89,18 @@ int main(int argumentCount, char** arguments) {
 
     show.state.objectTimer = 0;
     const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
+    PlatformFileStamp watchedStamp;
+    if (commandLine.watch) watchedStamp = reportScriptWarnings(scriptPath.c_str());
     readScript(scriptPath.c_str(), show.scene);
     platformReadKey();
     graphicsOn(show.scene.palette);
     allocateFrameBuffers(show.buffers);
-    frameLoop(show);
+    if (commandLine.watch) {
+        watchLoop(show, scriptPath.c_str(), watchedStamp, commandLine.platform.windowTitle,
+                  commandLine.platform.screenshotPath);
+    } else {
+        frameLoop(show);
+    }
     textMode();
     reportResults(show.state);
     platformExit(platformNormalExitStatus());

@@ -1,8 +1,10 @@
 // The command line.
 #include "driver/options.h"
 
+#include <algorithm>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -30,6 +32,16 @@ constexpr std::string_view kUsage =
     "  --fullscreen         start the window fullscreen (F11 or Alt+Enter leaves it)\n"
     "  --scale=N            a window of N x 320x240 pixels, N from 1 to 32 (default:\n"
     "                       the largest that fits the desktop)\n"
+    "  --start-frame=N      run the first N frames at once and unseen, then show the rest\n"
+    "  --screenshot-at=F1,F2,...\n"
+    "                       write the screen after frame F as NAME-F.png, NAME coming\n"
+    "                       from --screenshot=NAME.png\n"
+    "  --watch              start the show again whenever SCRIPT changes on disk, with\n"
+    "                       authoring keys (see Keys under --watch)\n"
+    "  --picture=N DRAWING  print the od N block (the od line and 25 rows) for DRAWING,\n"
+    "                       a text file or a PNG image drawn as it should appear\n"
+    "  --invert             with --picture: the image's majority shade makes the dots\n"
+    "  --thin               with --picture: thin more than 291 dots evenly to 291\n"
     "  --check              read SCRIPT as the show would and warn, on standard error,\n"
     "                       about everything it silently misreads; no show runs\n"
     "  --explain            print SCRIPT line by line with what each line does; no show\n"
@@ -68,7 +80,28 @@ constexpr std::string_view kHelpRest =
     "Ctrl+\\ ends the program at once (no report); Ctrl+Z stops it with the terminal\n"
     "given back, fg redraws the picture; Ctrl+S is a key.\n"
     "When standard input is not a terminal the show starts at once, and only the\n"
-    "window, --frames or a signal can end it.\n"
+    "window, --frames or a signal can end it. With --watch the keys do authoring\n"
+    "work instead (below).\n"
+    "\n"
+    "Keys under --watch: Space pauses and resumes, Right steps one frame while paused,\n"
+    "r restarts the scene, s writes the screen to a numbered PNG (NAME-shot-N.png with\n"
+    "--screenshot=NAME.png, else smokedots-shot-N.png), q or Escape ends the show;\n"
+    "other keys do nothing. While paused the window's title lists these keys. When\n"
+    "SCRIPT changes and has stood still for a quarter of a second, the show starts\n"
+    "again with it: state, frame buffers and palette as at a fresh start, in the same\n"
+    "window. Its warnings and a note go to standard error, never to standard output; a\n"
+    "script that now fails (status 5 or 6) keeps the last good scene running and says\n"
+    "why on standard error; the title says so until a good script is read.\n"
+    "\n"
+    "Pictures: smokedots --picture=N DRAWING prints a complete od N block to paste into\n"
+    "a script, for a drawing given the way it should look on the screen (the block is\n"
+    "the drawing transposed, as the show reads pictures). A text drawing is at most\n"
+    "25x25 characters, any non-blank character a dot; a smaller one is centred. A PNG\n"
+    "image is scaled down to fit 25x25 by area averaging; the shade that covers less of\n"
+    "the image (or the opaque part of an image with transparency) makes the dots, and\n"
+    "--invert swaps that. More than 291 dots is an error that says how many, unless\n"
+    "--thin is given. A drawing that cannot be read, is empty or is too large: one line\n"
+    "on standard error and status 2.\n"
     "\n"
     "The screenshot is a 320x200 PNG of palette indices with the show's 256 colours and\n"
     "a pixel shape of 5 wide to 6 tall, as the screen showed it; scaled, an RGB PNG of\n"
@@ -130,6 +163,42 @@ bool parseNumber(std::string_view text, long long min, long long max, long long&
     if (result < min || result > max) return false;
     value = result;
     return true;
+}
+
+// Frame numbers from 1, separated by commas; kept sorted and without repeats.
+bool parseFrameList(std::string_view text, std::vector<std::int64_t>& frames) {
+    std::vector<std::int64_t> parsed;
+    while (true) {
+        const std::size_t comma = text.find(',');
+        long long number = 0;
+        if (!parseNumber(text.substr(0, comma), 1, 1'000'000'000'000LL, number)) return false;
+        parsed.push_back(number);
+        if (comma == std::string_view::npos) break;
+        text.remove_prefix(comma + 1);
+    }
+    std::sort(parsed.begin(), parsed.end());
+    parsed.erase(std::unique(parsed.begin(), parsed.end()), parsed.end());
+    frames = std::move(parsed);
+    return true;
+}
+
+// Options that only make sense with others.
+void checkCombinations(CommandLine& line) {
+    if (!line.error.empty()) return;
+    if (!line.platform.screenshotFrames.empty() && line.platform.screenshotPath.empty()) {
+        line.error = "--screenshot-at needs --screenshot=NAME.png, which names the files";
+    } else if ((line.invertPicture || line.thinPicture) && line.pictureObject == 0) {
+        line.error =
+            std::string(line.invertPicture ? "--invert" : "--thin") + " goes with --picture=N";
+    } else if (line.pictureObject != 0 && (line.watch || line.checkScript || line.explainScript)) {
+        line.error = std::string("--picture reads a drawing, not a script; it cannot go with ") +
+                     (line.watch         ? "--watch"
+                      : line.checkScript ? "--check"
+                                         : "--explain");
+    } else if (line.watch && (line.checkScript || line.explainScript)) {
+        line.error = std::string(line.checkScript ? "--check" : "--explain") +
+                     " runs no show; it cannot go with --watch";
+    }
 }
 
 void parseOption(std::string_view argument, CommandLine& line) {
@@ -194,6 +263,30 @@ void parseOption(std::string_view argument, CommandLine& line) {
             return;
         }
         line.platform.windowScale = static_cast<int>(number);
+    } else if (name == "--watch" && !hasValue) {
+        line.watch = true;
+    } else if (name == "--start-frame" && hasValue) {
+        if (!parseNumber(value, 0, 1'000'000'000'000LL, number)) {
+            line.error = "bad value in " + quoted + " (a whole number of frames, 0 or more)";
+            return;
+        }
+        line.platform.startFrame = number;
+    } else if (name == "--screenshot-at" && hasValue) {
+        if (!parseFrameList(value, line.platform.screenshotFrames)) {
+            line.error = "bad value in " + quoted +
+                         " (frame numbers from 1, separated by commas, as in 10,250,700)";
+            return;
+        }
+    } else if (name == "--picture" && hasValue) {
+        if (!parseNumber(value, 1, 9, number)) {
+            line.error = "bad value in " + quoted + " (an object number from 1 to 9)";
+            return;
+        }
+        line.pictureObject = static_cast<int>(number);
+    } else if (name == "--invert" && !hasValue) {
+        line.invertPicture = true;
+    } else if (name == "--thin" && !hasValue) {
+        line.thinPicture = true;
     } else if ((name == "--screenshot-scale" || name == "--record-scale") && hasValue) {
         if (!parseNumber(value, 1, 8, number)) {
             line.error = "bad value in " + quoted + " (a whole number from 1 to 8)";
@@ -204,7 +297,8 @@ void parseOption(std::string_view argument, CommandLine& line) {
     } else if (name == "--screenshot-scale" || name == "--record-scale") {
         line.error = "option " + quoted + " needs a value, as in " + std::string(name) + "=...";
     } else if (name == "--display" || name == "--fps" || name == "--frames" ||
-               name == "--screenshot" || name == "--record" || name == "--scale") {
+               name == "--screenshot" || name == "--record" || name == "--scale" ||
+               name == "--start-frame" || name == "--screenshot-at" || name == "--picture") {
         line.error = "option " + quoted + " needs a value, as in " + std::string(name) + "=...";
     } else {
         line.error = "unknown option " + quoted;
@@ -229,6 +323,7 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
                          " and " + platformQuotedPath(arguments[i]) + ")";
         }
     }
+    checkCombinations(line);
     if (line.scriptPath != nullptr) {
         std::string_view script = line.scriptPath;
         const std::size_t slash = script.find_last_of('/');

@@ -10,6 +10,10 @@ struct CommandLine {
     const char* scriptPath = nullptr;  // nullptr: no script was named
     bool showHelp = false;
     bool showVersion = false;
+    bool watch = false;          // --watch: reload the script when it changes; authoring keys
+    int pictureObject = 0;       // --picture=N: print the od block of the drawing; 0: no
+    bool invertPicture = false;  // --invert: the other shade of the image makes the dots
+    bool thinPicture = false;    // --thin: thin a drawing of more than 291 dots evenly
     bool checkScript = false;    // --check: diagnostics of the script, no show
     bool explainScript = false;  // --explain: the script line by line in words, no show
     bool listScenes = false;     // --list-scenes: list the bundled scenes and exit

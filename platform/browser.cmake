@@ -4,6 +4,7 @@
 # (read from the in-memory file system the page writes the scene into), the program's
 # files (in a page there are none: no module, no scene folder), trials and the colours.
 add_library(smokedots_platform STATIC
+  browser_authoring.cpp
   browser_console.cpp
   browser_keyboard.cpp
   browser_lifecycle.cpp

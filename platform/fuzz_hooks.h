@@ -10,9 +10,7 @@
 using PlatformExitTrap = void (*)(int status);
 void platformSetExitTrap(PlatformExitTrap trap);
 
-// Closes every text file that platformOpenTextFile opened and that is still open. The
-// show keeps its script open until the process ends; a harness that reads thousands of
-// scripts in one process closes them after each.
-void platformCloseAllTextFiles();
+// A harness that reads thousands of scripts in one process closes them after each with
+// platformCloseAllTextFiles (platform.h).
 
 #endif

@@ -55,3 +55,31 @@ KeyScan scanKey(const std::uint8_t* bytes, std::size_t count) {
     const KeyScan character = scanCharacter(bytes + 1, count - 1);
     return {character.length + 1, character.complete};
 }
+
+PlatformKey identifyKey(const std::uint8_t* bytes, std::size_t length) {
+    if (length == 0) return PlatformKey::none;
+    if (length == 1) {
+        switch (bytes[0]) {
+            case ' ':
+                return PlatformKey::space;
+            case 'r':
+            case 'R':
+                return PlatformKey::letterR;
+            case 's':
+            case 'S':
+                return PlatformKey::letterS;
+            case 'q':
+            case 'Q':
+                return PlatformKey::letterQ;
+            case kEscape:
+                return PlatformKey::escape;
+            default:
+                return PlatformKey::other;
+        }
+    }
+    // Right arrow: ESC [ C, ESC O C, or ESC [ 1 ; m C with a modifier held.
+    const bool sequence = bytes[0] == kEscape &&
+                          (bytes[1] == kControlSequenceIntroducer || bytes[1] == kSingleShiftThree);
+    if (sequence && length >= 3 && bytes[length - 1] == 'C') return PlatformKey::rightArrow;
+    return PlatformKey::other;
+}

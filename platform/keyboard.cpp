@@ -23,6 +23,16 @@ void collectWindowInput() {
     if (videoWindowActive()) videoPollWindow(windowInput);
 }
 
+// Consumes the oldest key press of the window and says which key it was.
+PlatformKey takeWindowKey() {
+    --windowInput.keysPressed;
+    if (windowInput.keysQueued == 0) return PlatformKey::other;
+    const PlatformKey key = windowInput.keys[0];
+    --windowInput.keysQueued;
+    for (int i = 0; i < windowInput.keysQueued; ++i) windowInput.keys[i] = windowInput.keys[i + 1];
+    return key;
+}
+
 bool windowKeyOrClose() {
     return windowInput.keysPressed > 0 || windowInput.closeRequested;
 }
@@ -34,7 +44,7 @@ void readTerminalKey() {
         if (platformEndingSignal() != 0) return;
         collectWindowInput();
         if (windowInput.keysPressed > 0) {
-            --windowInput.keysPressed;
+            takeWindowKey();
             return;
         }
         if (windowInput.closeRequested) return;
@@ -60,7 +70,7 @@ void readWindowKey() {
     while (platformEndingSignal() == 0) {
         collectWindowInput();
         if (windowInput.keysPressed > 0) {
-            --windowInput.keysPressed;
+            takeWindowKey();
             return;
         }
         if (windowInput.closeRequested) return;
@@ -103,4 +113,34 @@ void platformReadKey() {
     // report.
     if (!terminalModeForShow() && platformEndingSignal() != 0)
         platformExit(platformNormalExitStatus());
+}
+
+bool platformEndRequested() {
+    if (!platformStarted()) return true;
+    if (platformEndingSignal() != 0) return true;
+    const std::int64_t limit = platformActiveOptions().frameLimit;
+    if (limit >= 0 && videoFramesPresented() >= static_cast<std::uint64_t>(limit)) return true;
+    collectWindowInput();
+    return windowInput.closeRequested;
+}
+
+PlatformKey platformTakeKey() {
+    if (!platformStarted()) return PlatformKey::none;
+    collectWindowInput();
+    if (windowInput.keysPressed > 0) return takeWindowKey();
+    if (!terminalInputIsTerminal()) return PlatformKey::none;
+    if (terminalRepliesAwaited()) terminalReadInput(0);  // a late reply is not a key
+    if (terminalPendingCount() == 0 && terminalReadInput(0) != TerminalInputResult::bytes) {
+        return PlatformKey::none;
+    }
+    if (terminalPendingCount() == 0) return PlatformKey::none;  // only a reply came
+    KeyScan scan = scanKey(terminalPendingBytes(), terminalPendingCount());
+    while (!scan.complete && terminalReadInput(kLoneEscapeWaitMs) == TerminalInputResult::bytes) {
+        scan = scanKey(terminalPendingBytes(), terminalPendingCount());
+    }
+    const bool full = terminalPendingCount() == kTerminalInputCapacity;
+    const std::size_t length = scan.complete || !full ? scan.length : terminalPendingCount();
+    const PlatformKey key = identifyKey(terminalPendingBytes(), length);
+    terminalDropPendingBytes(length);
+    return key;
 }

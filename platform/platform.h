@@ -25,6 +25,10 @@ struct PlatformOptions {
     std::string windowTitle = "smokedots";
     bool fullscreen = false;  // the window starts fullscreen
     int windowScale = 0;      // window of N x (320 x 240); 0: the largest that fits the desktop
+    std::int64_t startFrame = 0;  // frames run before the first one shown: unpaced, undisplayed
+    // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
+    // screenshotPath without ".png"; sorted, without repeats.
+    std::vector<std::int64_t> screenshotFrames;
 };
 
 // Start and end. platformStart is called before any other service; a later call only
@@ -129,6 +133,70 @@ bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize],
 // Closes a file that platformOpenTextFile opened (nullptr is ignored). The show never
 // closes its script; a check that reads scripts again and again closes each one.
 void platformCloseTextFile(PlatformTextFile* file);
+
+// Authoring services: the --watch loop's keys, title, pause and file stamps, screenshots
+// on demand, and the files --picture reads.
+
+// A key press as the authoring keys see it.
+enum class PlatformKey { none, space, rightArrow, letterR, letterS, letterQ, escape, other };
+// Takes one whole key press from the terminal or the window when one is waiting, without
+// waiting for one: none when no key is waiting.
+PlatformKey platformTakeKey();
+// True when the show must end whatever the keys say: a signal, the window's close request,
+// or the frame limit of the options.
+bool platformEndRequested();
+// Waits about milliseconds without presenting a frame, keeping the screen shown (the window
+// is redrawn, a resized terminal refitted): the wait of a paused show.
+void platformIdle(int milliseconds);
+// Sets the title of the window, or of the terminal when the show is drawn in it (the
+// terminal's own title comes back when the show ends).
+void platformSetTitle(const std::string& title);
+// Draws every cell of the terminal display again at the next frame, after other text was
+// written over it. Nothing for the other displays.
+void platformRefreshDisplay();
+// Writes video memory as it stands, with the colour table, as a 320 x 200 palette PNG. False,
+// with error saying why, when it cannot.
+bool platformSaveScreen(const char* path, std::string& error);
+// Closes every text file that platformOpenTextFile opened and that is still open. The show
+// keeps its script open until the process ends; a show that reads its script again closes
+// the earlier reads first.
+void platformCloseAllTextFiles();
+
+// Milliseconds of a monotonic clock, for waits that have nothing to do with the show's pace.
+std::int64_t platformMilliseconds();
+
+// What tells that a file was changed: its identity, size and modification time.
+struct PlatformFileStamp {
+    bool exists = false;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t size = 0;
+    std::int64_t modifiedNs = 0;
+    bool operator==(const PlatformFileStamp&) const = default;
+};
+PlatformFileStamp platformFileStamp(const char* path);
+// All bytes of a file (not a directory), at most limit of them. False, with error saying why (in
+// words, as "No such file or directory" or "larger than 1048576 bytes"), when it cannot.
+bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
+                           std::string& error);
+// Writes bytes into the process's private scratch file (held in memory, gone with the
+// process) and returns a path that opens it, or nullptr with error saying why. Each call
+// replaces the contents.
+const char* platformWriteScratchFile(const std::string& bytes, std::string& error);
+
+// A picture file decoded to 8-bit grey and alpha, row-major, top row first.
+struct PlatformImage {
+    int width = 0;
+    int height = 0;
+    bool hasAlpha = false;            // some pixel is not fully opaque
+    std::vector<std::uint8_t> grey;   // width * height
+    std::vector<std::uint8_t> alpha;  // width * height; 255 is opaque
+};
+// True when bytes start with the PNG signature.
+bool platformLooksLikePng(const std::string& bytes);
+// Decodes a PNG held in bytes; false, with error saying why, for a broken file or one
+// larger than 16 million pixels.
+bool platformDecodePng(const std::string& bytes, PlatformImage& image, std::string& error);
 
 // The scenes bundled with the program, in share/smokedots/scenes when installed and in
 // scenes/ of the build folder: the folder ("" when there is none), and each scene by name

@@ -23,9 +23,7 @@ struct PlatformTextFile {
     unsigned char buffer[65536];
     std::size_t next = 0;
     std::size_t filled = 0;
-#ifdef SMOKEDOTS_FUZZ_HOOKS
     PlatformTextFile* nextOpen = nullptr;
-#endif
 };
 
 namespace {
@@ -33,9 +31,7 @@ namespace {
 constexpr int kCtrlZ = 0x1a;
 constexpr int kExitScriptUnreadable = 6;
 std::string openError;
-#ifdef SMOKEDOTS_FUZZ_HOOKS
-PlatformTextFile* openFiles = nullptr;
-#endif
+PlatformTextFile* openFiles = nullptr;  // every file still open, newest first
 
 // A signal that ends the program, met while the script is opened or read, ends it here as
 // at the start prompt: with the terminal as it was, no show and no report. A script that
@@ -118,14 +114,11 @@ PlatformTextFile* platformOpenTextFile(const char* path) {
     auto* file = new PlatformTextFile{};
     file->descriptor = descriptor;
     file->path = path;
-#ifdef SMOKEDOTS_FUZZ_HOOKS
     file->nextOpen = openFiles;
     openFiles = file;
-#endif
     return file;
 }
 
-#ifdef SMOKEDOTS_FUZZ_HOOKS
 void platformCloseAllTextFiles() {
     while (openFiles != nullptr) {
         PlatformTextFile* file = openFiles;
@@ -134,18 +127,15 @@ void platformCloseAllTextFiles() {
         delete file;
     }
 }
-#endif
 
 void platformCloseTextFile(PlatformTextFile* file) {
     if (file == nullptr) return;
-#ifdef SMOKEDOTS_FUZZ_HOOKS
     for (PlatformTextFile** link = &openFiles; *link != nullptr; link = &(*link)->nextOpen) {
         if (*link == file) {
             *link = file->nextOpen;
             break;
         }
     }
-#endif
     close(file->descriptor);
     delete file;
 }

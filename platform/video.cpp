@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
@@ -47,6 +49,34 @@ void sleepUntil(std::int64_t deadlineNs) {
                       static_cast<long>(deadlineNs % 1'000'000'000)};
     // A signal cuts the wait short; the show then ends at its next key test.
     clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr);
+}
+
+// The next of the frames listed for screenshots (options.screenshotFrames, sorted).
+std::size_t nextListedScreenshot = 0;
+
+// NAME-F.png after frame F, NAME being the screenshot's path without ".png".
+void writeListedScreenshot(const PlatformOptions& options) {
+    const std::vector<std::int64_t>& frames = options.screenshotFrames;
+    while (nextListedScreenshot < frames.size() &&
+           static_cast<std::uint64_t>(frames[nextListedScreenshot]) < framesPresented) {
+        ++nextListedScreenshot;  // listed frames already behind (options replaced later)
+    }
+    if (nextListedScreenshot == frames.size() ||
+        static_cast<std::uint64_t>(frames[nextListedScreenshot]) != framesPresented) {
+        return;
+    }
+    ++nextListedScreenshot;
+    std::string name = options.screenshotPath;
+    constexpr std::string_view kSuffix = ".png";
+    if (name.size() >= kSuffix.size() && name.ends_with(kSuffix)) {
+        name.resize(name.size() - kSuffix.size());
+    }
+    name += "-" + std::to_string(framesPresented) + ".png";
+    std::string error;
+    if (!writeScreenshot(name.c_str(), videoMemory, colourTable, options.screenshotScale, error)) {
+        platformReportError("cannot write the screenshot %s: %s",
+                            platformEscapedPath(name.c_str()).c_str(), error.c_str());
+    }
 }
 
 void openTerminalDisplayOrNone(const PlatformOptions& options) {
@@ -117,6 +147,14 @@ void enterGraphics() {
 // window is gone while the recording's last frames are encoded.
 void leaveGraphics() {
     const PlatformOptions& options = activeOptions;
+    const std::size_t unreached = options.screenshotFrames.size() - nextListedScreenshot;
+    if (nextListedScreenshot < options.screenshotFrames.size()) {
+        platformReportError("the show ended after %llu frames: no screenshot of frame %lld%s",
+                            static_cast<unsigned long long>(framesPresented),
+                            static_cast<long long>(options.screenshotFrames[nextListedScreenshot]),
+                            unreached > 1 ? " and the later ones" : "");
+        nextListedScreenshot = options.screenshotFrames.size();
+    }
     closeDisplay();
     screenshotTake(options, videoMemory, colourTable);
     if (recording) recorderClose(colourTable);
@@ -161,7 +199,10 @@ const ColourTable& platformColourTable() {
 }
 
 void platformPresentVideo() {
-    const int framesPerSecond = activeOptions.framesPerSecond;
+    const PlatformOptions& options = activeOptions;
+    // Frames before the start frame are only computed: no pace, no display, no recording.
+    const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
+    const int framesPerSecond = shown ? options.framesPerSecond : 0;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
@@ -173,7 +214,7 @@ void platformPresentVideo() {
             }
         }
     }
-    if (videoMode == kVideoModeGraphics) {
+    if (videoMode == kVideoModeGraphics && shown) {
         if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
         if (activeDisplay == ActiveDisplay::terminal) {
             terminalDisplayPresent(videoMemory, colourTable);
@@ -181,6 +222,36 @@ void platformPresentVideo() {
         if (recording) recorderAddFrame(videoMemory, colourTable);
     }
     ++framesPresented;
+    if (videoMode == kVideoModeGraphics) writeListedScreenshot(options);
+}
+
+void platformIdle(int milliseconds) {
+    // The screen does not change while idle: a redraw now and then is enough to repair a
+    // window that was uncovered or resized, at a fraction of the cost of the show's pace.
+    constexpr std::int64_t kIdleRedrawIntervalNs = 100'000'000;
+    static std::int64_t lastRedrawNs = 0;
+    const std::int64_t nowNs = monotonicNowNs();
+    if (videoMode == kVideoModeGraphics && nowNs - lastRedrawNs >= kIdleRedrawIntervalNs) {
+        lastRedrawNs = nowNs;
+        if (activeDisplay == ActiveDisplay::window) windowPresent(videoMemory, colourTable);
+        if (activeDisplay == ActiveDisplay::terminal) {
+            terminalDisplayPresent(videoMemory, colourTable);
+        }
+    }
+    sleepUntil(nowNs + static_cast<std::int64_t>(milliseconds) * 1'000'000);
+}
+
+void platformSetTitle(const std::string& title) {
+    if (activeDisplay == ActiveDisplay::window) windowSetTitle(title.c_str());
+    if (activeDisplay == ActiveDisplay::terminal) terminalDisplaySetTitle(title.c_str());
+}
+
+void platformRefreshDisplay() {
+    if (activeDisplay == ActiveDisplay::terminal) terminalDisplayInvalidate();
+}
+
+bool platformSaveScreen(const char* path, std::string& error) {
+    return writeScreenshot(path, videoMemory, colourTable, activeOptions.screenshotScale, error);
 }
 
 void videoStart(const PlatformOptions& options) {

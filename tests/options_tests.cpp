@@ -147,4 +147,63 @@ TEST(Options, UsageNamesEveryOption) {
     }
 }
 
+TEST(Options, AuthoringOptions) {
+    const CommandLine watch = parse({"--watch", "--start-frame=2000", "--screenshot=a/shot.png",
+                                     "--screenshot-at=700,5,700,12", "s.txt"});
+    EXPECT_TRUE(watch.error.empty()) << watch.error;
+    EXPECT_TRUE(watch.watch);
+    EXPECT_EQ(watch.platform.startFrame, 2000);
+    EXPECT_EQ(watch.platform.screenshotFrames, (std::vector<std::int64_t>{5, 12, 700}));
+    EXPECT_EQ(watch.pictureObject, 0);
+
+    const CommandLine picture = parse({"--picture=9", "--invert", "--thin", "ring.png"});
+    EXPECT_TRUE(picture.error.empty()) << picture.error;
+    EXPECT_EQ(picture.pictureObject, 9);
+    EXPECT_TRUE(picture.invertPicture);
+    EXPECT_TRUE(picture.thinPicture);
+    EXPECT_STREQ(picture.scriptPath, "ring.png");
+
+    const CommandLine plain = parse({"s.txt"});
+    EXPECT_FALSE(plain.watch);
+    EXPECT_EQ(plain.platform.startFrame, 0);
+    EXPECT_TRUE(plain.platform.screenshotFrames.empty());
+}
+
+TEST(Options, AuthoringMistakesAreRefusedWithAReason) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* mentions;
+    } cases[] = {
+        {{"--start-frame=-5", "s"}, "--start-frame=-5"},
+        {{"--start-frame", "s"}, "needs a value"},
+        {{"--screenshot-at=5", "s"}, "needs --screenshot"},
+        {{"--screenshot=a.png", "--screenshot-at=0", "s"}, "frame numbers from 1"},
+        {{"--screenshot=a.png", "--screenshot-at=4,,5", "s"}, "--screenshot-at=4,,5"},
+        {{"--screenshot=a.png", "--screenshot-at=", "s"}, "--screenshot-at="},
+        {{"--picture=0", "d"}, "from 1 to 9"},
+        {{"--picture=10", "d"}, "from 1 to 9"},
+        {{"--picture", "d"}, "needs a value"},
+        {{"--invert", "d"}, "goes with --picture"},
+        {{"--thin", "s"}, "goes with --picture"},
+        {{"--picture=1", "--watch", "d"}, "cannot go with --watch"},
+        {{"--picture=1", "--check", "d"}, "cannot go with --check"},
+        {{"--watch", "--explain", "s"}, "cannot go with --watch"},
+        {{"--watch=yes", "s"}, "--watch=yes"},
+    };
+    for (const Case& c : cases) {
+        const CommandLine line = parse(c.words);
+        EXPECT_NE(line.error.find(c.mentions), std::string::npos)
+            << c.words[0] << ": '" << line.error << "'";
+    }
+}
+
+TEST(Options, HelpTellsTheAuthoringStory) {
+    const std::string help = helpText();
+    for (const char* text : {"--watch", "--start-frame=N", "--screenshot-at=F1,F2,...",
+                             "--picture=N DRAWING", "--invert", "--thin", "Space pauses",
+                             "Right steps", "r restarts", "s writes", "q or Escape"}) {
+        EXPECT_NE(help.find(text), std::string::npos) << text;
+    }
+}
+
 }  // namespace

@@ -378,4 +378,107 @@ TEST(Screenshot, WritesAPaletteImageWithThePixelShape) {
     EXPECT_EQ(png.substr(physical + 4, 9), std::string("\0\0\0\x06\0\0\0\x05\0", 9));
 }
 
+TEST(KeySequence, AuthoringKeysByTheirBytes) {
+    struct Case {
+        std::string bytes;
+        PlatformKey key;
+    } cases[] = {
+        {" ", PlatformKey::space},
+        {"r", PlatformKey::letterR},
+        {"R", PlatformKey::letterR},
+        {"s", PlatformKey::letterS},
+        {"q", PlatformKey::letterQ},
+        {"Q", PlatformKey::letterQ},
+        {"\x1b", PlatformKey::escape},
+        {"\x1b[C", PlatformKey::rightArrow},
+        {"\x1bOC", PlatformKey::rightArrow},
+        {"\x1b[1;2C", PlatformKey::rightArrow},
+        {"\x1b[D", PlatformKey::other},
+        {"\x1bq", PlatformKey::other},
+        {"x", PlatformKey::other},
+        {"\xc3\xa9", PlatformKey::other},
+        {"", PlatformKey::none},
+    };
+    for (const Case& c : cases) {
+        const auto* bytes = reinterpret_cast<const std::uint8_t*>(c.bytes.data());
+        const KeyScan scan = scanKey(bytes, c.bytes.size());
+        EXPECT_EQ(scan.length, c.bytes.size()) << "'" << c.bytes << "'";
+        EXPECT_EQ(identifyKey(bytes, scan.length), c.key) << "'" << c.bytes << "'";
+    }
+}
+
+// The window tells which key was pressed; the close button ends a watched show, keys don't.
+TEST(WindowKeysDeathTest, AuthoringKeysInOrderAndTheCloseRequest) {
+    EXPECT_EXIT(
+        {
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            PlatformOptions options = headlessOptions(-1);
+            options.display = DisplayKind::window;
+            platformStart(options);
+            platformSetVideoMode(kVideoModeGraphics);
+            platformPresentVideo();
+            int failed = 0;
+            if (platformTakeKey() != PlatformKey::none) failed |= 1;
+            pushKey(SDLK_SPACE, KMOD_NONE);
+            pushKey(SDLK_LSHIFT, KMOD_LSHIFT);
+            pushKey(SDLK_RIGHT, KMOD_NONE);
+            pushKey(SDLK_s, KMOD_NONE);
+            pushKey(SDLK_x, KMOD_NONE);
+            if (platformEndRequested()) failed |= 2;
+            if (platformTakeKey() != PlatformKey::space) failed |= 4;
+            if (platformTakeKey() != PlatformKey::rightArrow) failed |= 8;
+            if (platformTakeKey() != PlatformKey::letterS) failed |= 16;
+            if (platformTakeKey() != PlatformKey::other) failed |= 32;
+            if (platformTakeKey() != PlatformKey::none) failed |= 64;
+            platformIdle(1);  // a paused show's wait keeps the window going
+            SDL_Event quit{};
+            quit.type = SDL_QUIT;
+            SDL_PushEvent(&quit);
+            if (!platformEndRequested()) failed |= 128;
+            platformSetVideoMode(kVideoModeText);
+            platformExit(failed == 0 ? 0 : 100 + failed);
+        },
+        testing::ExitedWithCode(0), "");
+}
+
+TEST(FileService, StampsSnapshotsAndWholeFiles) {
+    const std::string path = testing::TempDir() + "smokedots_stamp_test.txt";
+    std::remove(path.c_str());
+    EXPECT_FALSE(platformFileStamp(path.c_str()).exists);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fputs("ir 002\n", file);
+    std::fclose(file);
+    const PlatformFileStamp first = platformFileStamp(path.c_str());
+    EXPECT_TRUE(first.exists);
+    EXPECT_EQ(first.size, 7);
+    EXPECT_TRUE(first == platformFileStamp(path.c_str()));
+    file = std::fopen(path.c_str(), "ab");
+    std::fputs("iy 003\n", file);
+    std::fclose(file);
+    EXPECT_FALSE(first == platformFileStamp(path.c_str()));
+
+    std::string bytes;
+    std::string error;
+    EXPECT_TRUE(platformReadFileBytes(path.c_str(), 100, bytes, error));
+    EXPECT_EQ(bytes, "ir 002\niy 003\n");
+    EXPECT_FALSE(platformReadFileBytes(path.c_str(), 10, bytes, error));
+    EXPECT_EQ(error, "larger than 10 bytes");
+    EXPECT_FALSE(platformReadFileBytes(testing::TempDir().c_str(), 100, bytes, error));
+    EXPECT_EQ(error, "Is a directory");
+
+    // The scratch file holds the last bytes written, and opens as a text file.
+    EXPECT_NE(platformWriteScratchFile("a much longer first text\n", error), nullptr);
+    const char* scratch = platformWriteScratchFile("ir 005\n", error);
+    ASSERT_NE(scratch, nullptr) << error;
+    PlatformTextFile* text = platformOpenTextFile(scratch);
+    ASSERT_NE(text, nullptr);
+    char line[kLineBufferSize] = {};
+    EXPECT_TRUE(platformReadLine(text, line));
+    EXPECT_STREQ(line, "ir 005\n");
+    EXPECT_FALSE(platformReadLine(text, line));
+    platformCloseAllTextFiles();
+    std::remove(path.c_str());
+}
+
 }  // namespace

@@ -52,7 +52,11 @@ TEST(TextFile, LongLineIsSplitAfter128Characters) {
     EXPECT_EQ(readAllLines(longLine), (Lines{std::string(128, 'a'), "bc\n"}));
     // Carriage returns do not count toward the 128.
     const std::string withReturns = std::string(127, 'a') + "\r\r" + "b\n";
-    EXPECT_EQ(readAllLines(withReturns), (Lines{std::string(127, 'a') + "b", "\n"}));
+    // (The expected line is built in place: GCC 12's link-time optimiser warns, wrongly,
+    // about the copy that operator+ of a temporary makes here.)
+    std::string firstLine(127, 'a');
+    firstLine.push_back('b');
+    EXPECT_EQ(readAllLines(withReturns), (Lines{firstLine, "\n"}));
 }
 
 TEST(TextFile, FailedReadLeavesTheBufferUnchanged) {

@@ -80,6 +80,17 @@ if [ "$fuzz_seconds" -gt 0 ]; then
   grep -E '^(#[0-9]+.*DONE|Done|stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb))' \
     build-fuzz/fuzz.log || true
 fi
+stage "picture drawing fuzzer"
+cmake --build build-fuzz -j "$jobs" --target picture_drawing_fuzzer
+mkdir -p build-fuzz/picture-corpus
+# A quarter of the fuzzing time; with none, only the seeds.
+picture_run=(-runs=0)
+[ "$fuzz_seconds" -ge 4 ] && picture_run=(-max_total_time=$((fuzz_seconds / 4)))
+build-fuzz/picture_drawing_fuzzer -timeout=10 -rss_limit_mb=2048 \
+  -artifact_prefix=build-fuzz/findings/ "${picture_run[@]}" \
+  build-fuzz/picture-corpus fuzz/picture-seeds >build-fuzz/picture-fuzz.log 2>&1 ||
+  { tail -n 60 build-fuzz/picture-fuzz.log; echo "the picture fuzzer found a failing input:" \
+    "see build-fuzz/findings/" >&2; exit 1; }
 stage "all passed"
 
 # One closing line for both test runs together (each ctest run above failed the script if

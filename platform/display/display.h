@@ -14,6 +14,10 @@
 struct DisplayInput {
     int keysPressed = 0;  // whole key presses, modifiers alone not counted
     bool closeRequested = false;
+    // Which keys the first of those presses were, oldest first (for the authoring keys).
+    static constexpr int kKeyQueueCapacity = 16;
+    PlatformKey keys[kKeyQueueCapacity] = {};
+    int keysQueued = 0;
 };
 
 // What the window needs from the rest of the platform, passed in so that the window back
@@ -40,6 +44,7 @@ void windowPoll(DisplayInput& input);
 // was closed or destroyed by the user or the user's tools (xdotool windowclose, xkill), or
 // has not ended. Valid after windowClose too.
 const char* windowFailure();
+void windowSetTitle(const char* title);
 
 // The terminal as a screen: half-block cells on the alternate screen, in 24-bit, 256 or 16
 // colours as the terminal says it can show them. Close, Suspend and Resume are safe in a
@@ -54,6 +59,10 @@ void terminalDisplayResume();
 // fast as the terminal takes it.
 void terminalDisplayWaitUntil(std::int64_t deadlineNs);
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
+// The terminal's title while the show is drawn in it; the old title returns at the close.
+void terminalDisplaySetTitle(const char* title);
+// Every cell is drawn again at the next present.
+void terminalDisplayInvalidate();
 
 // The canvas of a web page (emscripten builds only): the frame as palette indices and as
 // RGBA bytes, with the same colour expansion as the window.

@@ -67,6 +67,14 @@ volatile sig_atomic_t redrawRequested = 0;
 // The terminal as opened for the show: non-blocking, or standard output itself.
 volatile sig_atomic_t outputFd = STDOUT_FILENO;
 
+// The terminal's title is pushed on its title stack before the show first sets one, and
+// popped when the show leaves the screen.
+constexpr char kTitleSaveSequence[] = "\x1b[22;0t";
+constexpr char kTitleRestoreSequence[] = "\x1b[23;0t";
+std::atomic<bool> titleSaved{false};
+std::string titleUpdate;  // title sequences not written yet
+bool titleSaveQueued = false;
+
 struct TerminalScreen {
     TerminalLayout layout;
     TerminalWriteRules rules;
@@ -229,6 +237,9 @@ bool terminalDisplayOpen(const PlatformOptions&) {
 void terminalDisplayClose() {
     if (!terminalActive.exchange(false)) return;
     if (suspended == 0) writeWithin(kLeaveSequence, sizeof kLeaveSequence - 1, kSequenceTimeoutMs);
+    if (titleSaved.exchange(false)) {
+        writeWithin(kTitleRestoreSequence, sizeof kTitleRestoreSequence - 1, kSequenceTimeoutMs);
+    }
     suspended = 0;
     if (outputFd != STDOUT_FILENO) close(outputFd);
     outputFd = STDOUT_FILENO;
@@ -274,6 +285,25 @@ void terminalDisplayWaitUntil(std::int64_t deadlineNs) {
     }
 }
 
+// The title goes out with the next frame's output, never in the middle of a frame that the
+// terminal has not taken whole yet.
+void terminalDisplaySetTitle(const char* title) {
+    if (!terminalActive.load()) return;
+    if (!titleSaveQueued) {
+        titleSaveQueued = true;
+        titleUpdate = kTitleSaveSequence;
+    }
+    titleUpdate += "\x1b]2;";
+    for (const char* c = title; *c != '\0'; ++c) {
+        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) titleUpdate += *c;
+    }
+    titleUpdate += '\a';
+}
+
+void terminalDisplayInvalidate() {
+    if (terminalActive.load()) forgetScreen();
+}
+
 void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colours) {
     if (!terminalActive.load() || suspended != 0) return;
 
@@ -316,11 +346,15 @@ void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colour
         screen.output.append(kReenterPrefix, sizeof kReenterPrefix - 1);
         screen.output.append(kEnterSequence, sizeof kEnterSequence - 1);
     }
+    const bool titled = !titleUpdate.empty();
+    if (titled && titleSaveQueued) titleSaved.store(true);  // popped again at the close
+    screen.output += titleUpdate;
+    titleUpdate.clear();
     if (screen.synchronised) screen.output += kSynchronisedBegin;
     const std::size_t before = screen.output.size();
     writeChangedCells(screen.cells, screen.layout, screen.previous, screen.lastCells, screen.rules,
                       screen.output);
-    if (screen.output.size() == before && !reenter) {
+    if (screen.output.size() == before && !reenter && !titled) {
         screen.output.clear();  // nothing changed: nothing to write
         return;
     }

@@ -200,6 +200,25 @@ bool isFullscreenToggle(const SDL_KeyboardEvent& key) {
     return (code == SDLK_RETURN || code == SDLK_KP_ENTER) && (key.keysym.mod & KMOD_ALT) != 0;
 }
 
+PlatformKey authoringKey(SDL_Keycode key) {
+    switch (key) {
+        case SDLK_SPACE:
+            return PlatformKey::space;
+        case SDLK_RIGHT:
+            return PlatformKey::rightArrow;
+        case SDLK_r:
+            return PlatformKey::letterR;
+        case SDLK_s:
+            return PlatformKey::letterS;
+        case SDLK_q:
+            return PlatformKey::letterQ;
+        case SDLK_ESCAPE:
+            return PlatformKey::escape;
+        default:
+            return PlatformKey::other;
+    }
+}
+
 // Whether Wayland's library can name the display's socket: an absolute WAYLAND_DISPLAY,
 // or a name inside an absolute XDG_RUNTIME_DIR.
 bool waylandReachable() {
@@ -234,6 +253,9 @@ void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
                 break;
             }
             ++input.keysPressed;
+            if (input.keysQueued < DisplayInput::kKeyQueueCapacity) {
+                input.keys[input.keysQueued++] = authoringKey(event.key.keysym.sym);
+            }
             break;
         default:
             break;
@@ -412,4 +434,10 @@ const char* windowFailure() {
         return nullptr;
     }
     return text.c_str();
+}
+
+void windowSetTitle(const char* title) {
+    if (active == nullptr || x11ConnectionLost()) return;
+    const auto retitle = [&] { SDL_SetWindowTitle(active->window, title); };
+    x11Guarded(retitle);
 }

@@ -67,3 +67,7 @@ void windowPoll(DisplayInput& input) {
 const char* windowFailure() {
     return module != nullptr ? module->windowFailure() : nullptr;
 }
+
+void windowSetTitle(const char* title) {
+    if (module != nullptr) module->windowSetTitle(title);
+}

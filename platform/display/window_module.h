@@ -16,7 +16,8 @@
     FUNCTION(windowClose)                    \
     FUNCTION(windowPresent)                  \
     FUNCTION(windowPoll)                     \
-    FUNCTION(windowFailure)
+    FUNCTION(windowFailure)                  \
+    FUNCTION(windowSetTitle)
 
 // The records passed to the module, by size: a module built from other headers than the
 // program's is refused rather than called with records of another layout.

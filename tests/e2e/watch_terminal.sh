@@ -1,0 +1,96 @@
+#!/usr/bin/env bash
+# --watch with the terminal display in a real terminal (a private tmux server): an edited
+# script brings its palette into the cells without leaving the show, a script that would
+# stop keeps the last good scene, Space pauses (the terminal's title says so), the right
+# arrow steps a frame, s writes numbered screenshots, and q ends the show with the report.
+# Usage: watch_terminal.sh PROGRAM SOURCE_DIR
+set -uo pipefail
+program=$1
+
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+
+work=$(mktemp -d)
+socket=$work/tmux.sock
+cleanup() {
+  tmux -S "$socket" kill-server 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+  echo "FAIL: $*"
+  echo "--- screen:"
+  tmux -S "$socket" capture-pane -p -t t 2>/dev/null | head -n 12 || true
+  echo "--- stderr:"
+  cat "$work/err" 2>/dev/null
+  exit 1
+}
+# Polls for up to $2 seconds until the pane (with its colour sequences) holds $1.
+wait_for() {
+  local tries=$(($2 * 10))
+  while [ "$tries" -gt 0 ]; do
+    tmux -S "$socket" capture-pane -p -e -t t | grep -qF -- "$1" && return 0
+    sleep 0.1
+    tries=$((tries - 1))
+  done
+  return 1
+}
+wait_for_file() { for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
+title() { tmux -S "$socket" display-message -p -t t '#{pane_title}'; }
+
+printf '  X  \n  X  \nXXXXX\n  X  \n  X  \n' >"$work/cross.txt"
+"$program" --picture=1 "$work/cross.txt" >"$work/cross.block" || fail "--picture failed"
+scene() {  # scene RR GG BB: palette entry 0 in that colour
+  printf 'tsx 10\ntsy 10\nhy 067\niy 003\nm 1\nos 1\nol 1  100\n'
+  cat "$work/cross.block"
+  printf 'p000 000  %s %s %s %s %s %s\np003 255  00 63 00 63 00 63\n' "$1" "$1" "$2" "$2" "$3" "$3"
+}
+script="$work/watched.scene"
+scene 00 00 40 >"$script"
+
+# Standard error goes to a file, so that the notes do not land on the picture; 24-bit
+# colours, so that the palette can be read from the cells.
+tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
+  "COLORTERM=truecolor '$program' --watch --display=terminal --fps=70 --screenshot='$work/end.png' '$script' 2>'$work/err'; echo \"exit status \$?\"; exec sleep 120"
+wait_for "Press any key to begin." 10 || fail "no start prompt"
+tmux -S "$socket" send-keys -t t Space
+wait_for $'48;2;0;0;162' 10 || fail "the first scene's palette is not in the cells"
+
+scene 40 00 00 >"$script"
+wait_for $'48;2;162;0;0' 10 || fail "the edited script's palette did not appear"
+grep -q "reloaded $script" "$work/err" || fail "no reload note on standard error"
+
+{ scene 00 40 00; printf 'od 0\n|.\n'; } >"$script"
+for _ in $(seq 50); do
+  grep -q 'the last good scene goes on' "$work/err" && break
+  sleep 0.1
+done
+grep -q 'the last good scene goes on' "$work/err" || fail "no note that the last scene goes on"
+sleep 0.3
+tmux -S "$socket" capture-pane -p -e -t t | grep -qF '48;2;0;162;0' &&
+  fail "the broken script's palette was shown"
+title | grep -q 'the last edit was refused' || fail "the title does not say refused: $(title)"
+
+tmux -S "$socket" send-keys -t t Space
+for _ in $(seq 50); do
+  title | grep -q 'paused: Space resume' && break
+  sleep 0.1
+done
+title | grep -q 'paused: Space resume' || fail "the title does not say paused: $(title)"
+tmux -S "$socket" send-keys -t t s
+wait_for_file "$work/end-shot-1.png" || fail "s wrote no screenshot"
+sleep 0.3
+tmux -S "$socket" send-keys -t t s
+wait_for_file "$work/end-shot-2.png" || fail "s wrote no second screenshot"
+cmp -s "$work/end-shot-1.png" "$work/end-shot-2.png" || fail "frames ran while paused"
+tmux -S "$socket" send-keys -t t Right
+sleep 0.3
+tmux -S "$socket" send-keys -t t s
+wait_for_file "$work/end-shot-3.png" || fail "s wrote no third screenshot"
+cmp -s "$work/end-shot-2.png" "$work/end-shot-3.png" && fail "the right arrow did not step"
+
+tmux -S "$socket" send-keys -t t q
+wait_for "exit status 0" 10 || fail "q did not end the show with status 0"
+wait_for "Frames per second" 2 || fail "no report after q"
+[ "$(tmux -S "$socket" display-message -p -t t '#{alternate_on}')" = 0 ] ||
+  fail "the alternate screen was not left"
+echo "ok"

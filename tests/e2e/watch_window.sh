@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# --watch in a window under a real X server: an edited script restarts the show with its
+# palette in the same window, a script that would stop keeps the last good scene with a
+# line on standard error, Space pauses (the title says so), s writes numbered screenshots,
+# the right arrow steps one frame while paused, r restarts exactly as a fresh run begins,
+# and q ends the show with the report. Standard output holds only the show's own text.
+# Usage: watch_window.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb or the X tools are missing.
+set -u
+program=$1
+
+for tool in Xvfb xdotool xwd xwininfo /usr/bin/convert /usr/bin/python3; do
+  command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
+done
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "skip: Pillow is not installed"; exit 77; }
+
+work=$(mktemp -d)
+xvfb_pid=
+show_pid=
+cleanup() {
+  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+fail() { echo "FAIL: $*"; echo "--- stderr of the show:"; cat "$work/err" 2>/dev/null; exit 1; }
+
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+  [ -s "$work/display" ] && break
+  kill -0 "$xvfb_pid" 2>/dev/null || { cat "$work/xvfb.log"; fail "Xvfb did not start"; }
+  sleep 0.1
+done
+[ -s "$work/display" ] || fail "Xvfb did not report a display"
+export DISPLAY=":$(head -n1 "$work/display")"
+export SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+
+# A turning cross, so that every frame differs; palette entry 0 (the whole screen's
+# background, rows 0..2 included) in the colour given.
+printf '  X  \n  X  \nXXXXX\n  X  \n  X  \n' >"$work/cross.txt"
+"$program" --picture=1 "$work/cross.txt" >"$work/cross.block" || fail "--picture failed"
+scene() {  # scene RR GG BB [EXTRA]: the scene with entry 0 in that colour
+  printf 'tsx 10\ntsy 10\nhy 067\niy 003\nm 1\nos 1\nol 1  100\n'
+  cat "$work/cross.block"
+  printf 'p000 000  %s %s %s %s %s %s\np003 255  00 63 00 63 00 63\n' "$1" "$1" "$2" "$2" "$3" "$3"
+  [ $# -gt 3 ] && printf '%s' "$4"
+}
+script="$work/watched.scene"
+scene 00 00 40 >"$script"
+
+"$program" --watch --fps=70 --screenshot="$work/end.png" "$script" </dev/null \
+  >"$work/out" 2>"$work/err" &
+show_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name 'smokedots - watched.scene' |
+         head -n1)
+[ -n "$window" ] || fail "no window appeared"
+read -r x y < <(xwininfo -id "$window" |
+  awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} END {print x, y}')
+pixel() { xwd -root -silent | /usr/bin/convert xwd:- -format "%[pixel:p{$1,$2}]" info:; }
+# The top left of the picture lies in rows 0..2 of the screen, always entry 0.
+wait_for_corner() {
+  local seen=
+  for _ in $(seq "${2:-50}"); do
+    seen=$(pixel $((x + 4)) $((y + 4)))
+    [ "$seen" = "$1" ] && return 0
+    sleep 0.1
+  done
+  echo "corner pixel is $seen, expected $1"
+  return 1
+}
+wait_for_corner 'srgb(0,0,162)' || fail "the first scene's palette is not shown"
+
+# Editing the script in place (truncated, then written) brings the new palette within a
+# second or so, in the same window.
+scene 40 00 00 >"$script"
+wait_for_corner 'srgb(162,0,0)' 30 || fail "the edited script's palette did not appear"
+grep -q "reloaded $script" "$work/err" || fail "no reload note on standard error"
+[ "$(xdotool search --onlyvisible --name 'smokedots - watched.scene' | head -n1)" = "$window" ] ||
+  fail "the window was replaced"
+
+# A script that would stop with status 5 (object number 0 with a dot) keeps the red scene.
+{ scene 00 40 00; printf 'od 0\n|.\n'; } >"$script.new" && mv "$script.new" "$script"
+for _ in $(seq 50); do
+  grep -q 'the last good scene goes on' "$work/err" && break
+  sleep 0.1
+done
+grep -q 'the last good scene goes on' "$work/err" || fail "no note that the last scene goes on"
+grep -q 'status 5' "$work/err" || fail "the note does not give the status the show would stop with"
+kill -0 "$show_pid" 2>/dev/null || fail "a broken script ended the show"
+wait_for_corner 'srgb(162,0,0)' 5 || fail "the broken script changed the screen"
+timeout 10 xdotool search --sync --onlyvisible --name 'the last edit was refused' >/dev/null ||
+  fail "the title does not say that the edit was refused"
+
+key() { xdotool key --window "$window" "$1"; }
+wait_for_file() { for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
+# Space pauses: the title lists the keys; two screenshots in a row are the same frame.
+key space
+timeout 10 xdotool search --sync --onlyvisible --name 'paused: Space resume' >/dev/null ||
+  fail "the title does not say paused"
+key s
+wait_for_file "$work/end-shot-1.png" || fail "s wrote no end-shot-1.png"
+sleep 0.3
+key s
+wait_for_file "$work/end-shot-2.png" || fail "s wrote no end-shot-2.png"
+cmp -s "$work/end-shot-1.png" "$work/end-shot-2.png" || fail "frames ran while paused"
+# The right arrow steps one frame.
+key Right
+sleep 0.3
+key s
+wait_for_file "$work/end-shot-3.png" || fail "s wrote no end-shot-3.png"
+cmp -s "$work/end-shot-2.png" "$work/end-shot-3.png" && fail "the right arrow did not step"
+# r restarts the scene: while still paused the screen is as at a fresh start, all entry 0.
+key r
+sleep 0.3
+key s
+wait_for_file "$work/end-shot-4.png" || fail "s wrote no end-shot-4.png"
+# Two steps from the restart give exactly frame 2 of a fresh run of the red scene.
+key Right
+sleep 0.2
+key Right
+sleep 0.3
+key s
+wait_for_file "$work/end-shot-5.png" || fail "s wrote no end-shot-5.png"
+scene 40 00 00 >"$work/red.scene"
+"$program" --display=none --fps=0 --frames=2 --screenshot="$work/fresh.png" "$work/red.scene" \
+  </dev/null >/dev/null 2>&1
+cmp -s "$work/end-shot-5.png" "$work/fresh.png" ||
+  fail "two frames after r differ from frame 2 of a fresh run"
+/usr/bin/python3 - "$work" <<'PY' || fail "screenshots: see above"
+import sys
+from PIL import Image
+work = sys.argv[1]
+fresh = Image.open(work + "/end-shot-4.png")
+if fresh.getextrema() != (0, 0): sys.exit("after r the screen is not cleared: %r" % (fresh.getextrema(),))
+if fresh.getpalette()[0:3] != [162, 0, 0]: sys.exit("palette entry 0 is %r" % fresh.getpalette()[0:3])
+stepped = Image.open(work + "/end-shot-3.png")
+if stepped.getextrema()[1] < 100: sys.exit("no dots in the stepped frame")
+PY
+# Space again resumes (the title loses its note); q ends the show as a key would.
+key space
+for _ in $(seq 50); do
+  xdotool search --onlyvisible --name 'paused' >/dev/null 2>&1 || break
+  sleep 0.1
+done
+xdotool search --onlyvisible --name 'paused' >/dev/null 2>&1 && fail "still paused after Space"
+xdotool keydown --window "$window" q
+status=
+for _ in $(seq 100); do
+  if ! kill -0 "$show_pid" 2>/dev/null; then
+    wait "$show_pid"
+    status=$?
+    break
+  fi
+  sleep 0.1
+done
+[ -n "$status" ] || fail "q did not end the show"
+show_pid=
+[ "$status" -eq 0 ] || fail "exit status $status after q"
+[ "$(grep -c 'Press any key to begin.' "$work/out")" -eq 1 ] ||
+  fail "standard output does not hold the start-up text exactly once"
+grep -q 'Frames per second' "$work/out" || fail "no report on standard output"
+grep -q 'reloaded' "$work/out" && fail "reload notes on standard output"
+[ -s "$work/end.png" ] || fail "no closing screenshot"
+echo "ok"
