@@ -101,6 +101,9 @@ kill_server_during_show() {
   local signal=$1 delay=$2 attempt=$3 renderer=${4:-}
   start_xvfb
   tmux -S "$socket" kill-server 2>/dev/null
+  # A server of its own for every attempt: a socket just given up by a server that is
+  # still exiting can refuse the next one.
+  socket="$work/tmux-$attempt.sock"
   rm -f "$work"/before "$work"/after "$work"/status "$work"/err
   cat >"$work/session.sh" <<SH
 stty -g >"$work/before"
@@ -110,11 +113,15 @@ stty -g >"$work/after"
 mv "$work/status.tmp" "$work/status"
 sleep 60
 SH
-  tmux -S "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 "bash $work/session.sh"
-  for _ in $(seq 100); do
-    tmux -S "$socket" capture-pane -p -t t | grep -q 'Press any key' && break
+  tmux -S "$socket" -f /dev/null new-session -d -s t -x 80 -y 25 "bash $work/session.sh" ||
+    { fail "attempt $attempt: tmux did not start"; stop_xvfb; return; }
+  # A loaded machine (a sanitizer build, tests side by side) can take seconds to start.
+  local prompted=
+  for _ in $(seq 400); do
+    tmux -S "$socket" capture-pane -p -t t | grep -q 'Press any key' && { prompted=1; break; }
     sleep 0.05
   done
+  [ -n "$prompted" ] || { fail "attempt $attempt: no start prompt within 20 s"; stop_xvfb; return; }
   tmux -S "$socket" send-keys -t t x
   window=$(find_window "$title")
   [ -n "$window" ] || { fail "attempt $attempt: no window appeared"; stop_xvfb; return; }

@@ -23,9 +23,10 @@ stop_xvfb() {
   xvfb_pid=
 }
 
-# find_window TITLE: prints the id of the visible window of that title (waits up to 20 s).
+# find_window TITLE: prints the id of the visible window of that title (waits up to 40 s,
+# for a loaded machine).
 find_window() {
-  timeout 20 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
+  timeout 40 xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -n1
 }
 
 # geometry WINDOW: prints "x y width height" of the window on the root.
