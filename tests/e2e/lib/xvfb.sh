@@ -56,10 +56,10 @@ pixel() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 # expect_pixels FILE "X Y COLOUR"...: every listed pixel has its colour; the first that
 # does not is printed.
 expect_pixels() {
-  local file=$1 spec seen
+  local file=$1 expected seen
   shift
-  for spec in "$@"; do
-    read -r px py colour <<<"$spec"
+  for expected in "$@"; do
+    read -r px py colour <<<"$expected"
     seen=$(pixel "$file" "$px" "$py")
     [ "$seen" = "$colour" ] || { echo "pixel ($px,$py) is $seen, expected $colour"; return 1; }
   done
