@@ -45,10 +45,10 @@ constexpr std::string_view kUsage =
     "  --check              read SCRIPT as the show would and warn, on standard error,\n"
     "                       about everything it silently misreads; no show runs\n"
     "  --explain            print SCRIPT line by line with what each line does; no show\n"
-    "  --help               show the full help and exit\n"
-    "  --version            show the version and exit\n"
     "  --list-scenes        list the bundled scenes, which SCRIPT can name without a\n"
-    "                       path (smokedots galaxy), and exit\n";
+    "                       path (smokedots galaxy), and exit\n"
+    "  --help               show the full help and exit\n"
+    "  --version            show the version and exit\n";
 
 constexpr std::string_view kHelpRest =
     "\n"
