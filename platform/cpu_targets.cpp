@@ -1,14 +1,19 @@
 // Which instruction sets this processor runs, for Highway's run-time dispatch (the smoke
 // step and the point batch choose their code by it). Highway's headers need three functions
 // from its runtime library: SupportedTargets, SetSupportedTargetsForTest and
-// GetChosenTarget. They are defined here instead of linking Debian's libhwy.so, which is
-// shipped only as a shared library whose load-time constructor calibrates the benchmark
-// timer of Highway's nanobenchmark: about 6 ms at every start, more than the whole start of
-// a headless show, for a timer this program never uses. The detection follows Highway's
-// rules for x86 (each target's group of CPUID features, and the operating system saving
-// the wider registers); other processors get the targets the compiler was told to assume.
+// GetChosenTarget (and Abort, which their debug checks call in sanitizer builds). They are defined
+// here instead of linking Debian's libhwy.so, which is shipped only as a shared library whose
+// load-time constructor calibrates the benchmark timer of Highway's nanobenchmark: about 6 ms at
+// every start, more than the whole start of a headless show, for a timer this program never uses.
+// The detection follows Highway's rules for x86 (each target's group of CPUID features, and the
+// operating system saving the wider registers); other processors get the targets the compiler was
+// told to assume.
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
+#include "hwy/base.h"
 #include "hwy/targets.h"
 
 #if HWY_ARCH_X86
@@ -111,6 +116,18 @@ void SetSupportedTargetsForTest(int64_t targets) {
 ChosenTarget& GetChosenTarget() {
     static ChosenTarget chosen;  // constant-initialised: no constructor runs at start-up
     return chosen;
+}
+
+// A failed check inside Highway's vector code: a fault of the program, reported as Highway's
+// own runtime would report it.
+void Abort(const char* file, int line, const char* format, ...) {
+    std::fprintf(stderr, "smokedots: vector code check failed at %s:%d: ", file, line);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    std::abort();
 }
 
 }  // namespace hwy
