@@ -12,6 +12,7 @@ packages=(
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg gifsicle
   scdoc help2man man-db dpkg-dev file
   emscripten node-acorn binaryen chromium
+  lintian desktop-file-utils appstream mandoc console-setup-linux
 )
 
 missing=()
