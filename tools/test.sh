@@ -3,10 +3,11 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer (leak detection on, the deliberate leaks
 # suppressed), in which the end-to-end checks run the sanitized program; and a bounded run
 # of the fuzzer (clang), first over the seeds and every input that ever failed, then for a
-# fixed time. Set SMOKEDOTS_FUZZ_SECONDS to change the fuzzing time (0 skips the timed run).
+# fixed time. Set SMOKEDOTS_FUZZ_SECONDS to change the fuzzing time (0 skips the timed run)
+# and SMOKEDOTS_JOBS to build and test with fewer parallel jobs than processors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-jobs=$(nproc)
+jobs=${SMOKEDOTS_JOBS:-$(nproc)}
 fuzz_seconds=${SMOKEDOTS_FUZZ_SECONDS:-60}
 started=$SECONDS
 stage() { echo "=== $* ($((SECONDS - started)) s)"; }
