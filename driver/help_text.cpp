@@ -160,7 +160,8 @@ const char* helpText() {
 }
 
 const char* versionText() {
-    return "smokedots " SMOKEDOTS_VERSION "\n"
+    return "smokedots " SMOKEDOTS_VERSION
+           "\n"
            "Copyright (C) 2026 the smokedots authors\n"
            "License MIT: <https://spdx.org/licenses/MIT.html>\n"
            "This is free software: you are free to change and redistribute it.\n"

@@ -47,8 +47,8 @@ std::string badValue(const std::string& spelled, const char* expected) {
 
 // A number option: the value from min to max into target, else the message.
 template <typename Number>
-std::string takeNumber(const char* value, const std::string& spelled, long long min,
-                       long long max, const char* expected, Number& target) {
+std::string takeNumber(const char* value, const std::string& spelled, long long min, long long max,
+                       const char* expected, Number& target) {
     long long number = 0;
     if (!parseNumber(value, min, max, number)) return badValue(spelled, expected);
     target = static_cast<Number>(number);

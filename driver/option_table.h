@@ -11,8 +11,8 @@
 enum class OptionValue { none, required };
 
 struct OptionRow {
-    const char* name;       // the long name, without "--"
-    char shortName;         // '\0' when there is none
+    const char* name;  // the long name, without "--"
+    char shortName;    // '\0' when there is none
     OptionValue value;
     const char* valueName;  // shown in the usage as --name=VALUENAME; nullptr without a value
     const char* help;       // the usage's lines for it, '\n' between them

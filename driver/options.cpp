@@ -36,8 +36,8 @@ int rowOfCode(int code) {
 std::string longOptionMistake(const char* argument) {
     const std::string_view text = argument;
     const std::size_t equals = text.find('=');
-    const std::string_view name = text.substr(2, equals == std::string_view::npos ? text.npos
-                                                                                   : equals - 2);
+    const std::string_view name =
+        text.substr(2, equals == std::string_view::npos ? text.npos : equals - 2);
     std::vector<const OptionRow*> matches;
     for (const OptionRow& option : optionTable()) {
         const std::string_view candidate = option.name;
@@ -104,17 +104,18 @@ void readOptions(int argumentCount, char** arguments, CommandLine& line) {
     optind = 0;  // 0, not 1: every C library then starts afresh, also on a second parse
     for (;;) {
         optopt = 0;  // not every C library sets it for an unknown long option
-        const int code =
-            getopt_long(argumentCount, arguments, shortOptions.c_str(), longOptions.data(), nullptr);
+        const int code = getopt_long(argumentCount, arguments, shortOptions.c_str(),
+                                     longOptions.data(), nullptr);
         if (code == -1) break;
         if (code == '?') {
             // A long option's mistake leaves optopt 0, or the code of an option given a
             // value it does not take; an unknown short option leaves its own character.
             const bool longMistake = optopt == 0 || rowOfCode(optopt) >= 0;
-            line.error = longMistake ? longOptionMistake(arguments[optind - 1])
-                                     : "unknown option " +
-                                           platformQuotedPath(
-                                               (std::string("-") + static_cast<char>(optopt)).c_str());
+            line.error = longMistake
+                             ? longOptionMistake(arguments[optind - 1])
+                             : "unknown option " +
+                                   platformQuotedPath(
+                                       (std::string("-") + static_cast<char>(optopt)).c_str());
             return;
         }
         const char* current = arguments[optind - 1];
@@ -157,10 +158,10 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
         line.platform.scriptFromStandardInput = script == kStandardInputScript;
         const std::size_t slash = script.find_last_of('/');
         line.platform.windowTitle =
-            "smokedots - " +
-            (line.platform.scriptFromStandardInput ? std::string("standard input")
-             : slash == std::string_view::npos     ? std::string(script)
-                                                   : std::string(script.substr(slash + 1)));
+            "smokedots - " + (line.platform.scriptFromStandardInput ? std::string("standard input")
+                              : slash == std::string_view::npos
+                                  ? std::string(script)
+                                  : std::string(script.substr(slash + 1)));
     }
     checkCombinations(line);
     return line;

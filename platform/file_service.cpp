@@ -56,7 +56,7 @@ bool platformReadFileBytes(const char* path, std::size_t limit, std::string& byt
     bytes.clear();
     // "-" is standard input, through a copy of its descriptor that is closed as any other.
     const int descriptor = std::strcmp(path, "-") == 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                                      : open(path, O_RDONLY | O_CLOEXEC);
+                                                       : open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         error = std::strerror(errno);
         return false;

@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <climits>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,7 +136,8 @@ std::vector<BundledScene> platformBundledScenes() {
 
 std::string platformScriptPath(const char* name) {
     const std::string given = name;
-    if (given.empty() || given == "-" || given.find('/') != std::string::npos || isRegularFile(given)) {
+    if (given.empty() || given == "-" || given.find('/') != std::string::npos ||
+        isRegularFile(given)) {
         return given;
     }
     const std::string folder = platformSceneFolder();

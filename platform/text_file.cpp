@@ -131,7 +131,8 @@ bool refillFromStandardInput(PlatformTextFile& file) {
         copy.overflowed = true;
         std::string().swap(copy.bytes);
     }
-    if (!copy.overflowed) copy.bytes.append(reinterpret_cast<const char*>(file.buffer), file.filled);
+    if (!copy.overflowed)
+        copy.bytes.append(reinterpret_cast<const char*>(file.buffer), file.filled);
     return true;
 }
 

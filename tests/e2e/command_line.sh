@@ -32,6 +32,8 @@ CASES = [
      NO_FRAME),
     ("'-' reads the script from standard input", SHOW + ["--frames=0", "-"], scene_bytes, 0, "",
      b"Press any key to begin.\n\n" + NO_FRAME),
+    ("'-' read again and again by --check and --explain", ["--check", "--explain", "-"],
+     scene_bytes, 0, "", b"   1  # galaxy: a spiral galaxy"),
     ("'--' ends the options", SHOW + ["--", "-odd.scene"], b"", 6,
      "smokedots: cannot open script '-odd.scene': No such file or directory\n", b""),
     ("-h", ["-h"], b"", 0, "", b"Usage: smokedots [OPTIONS] SCRIPT\n"),
