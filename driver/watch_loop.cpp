@@ -13,11 +13,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "authoring/scene_check.h"
 #include "driver/script_change.h"
 #include "driver/timing.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
-#include "script/scene_check.h"
 #include "script/script.h"
 
 namespace {
@@ -289,7 +289,9 @@ WatchedScript readWatchedScript(const char* path) {
     script.watched = file.regular;
     const SceneCheck check = checkScene(script.readPath.c_str());
     if (check.stopStatus == 0) std::fputs(warningsText(path, check).c_str(), stderr);
-    if (!script.watched) {
+    if (!script.watched && std::strcmp(path, "-") == 0) {
+        platformReportError("the script from standard input was read once and will not be watched");
+    } else if (!script.watched) {
         platformReportError("%s is not a regular file: it was read once and will not be watched",
                             platformQuotedPath(path).c_str());
     }

@@ -29,6 +29,9 @@ struct PlatformOptions {
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
     // screenshotPath without ".png"; sorted, without repeats.
     std::vector<std::int64_t> screenshotFrames;
+    // The script is read from standard input ("-"), so no key can come from there, as
+    // when standard input is not a terminal.
+    bool scriptFromStandardInput = false;
 };
 
 // Start and end. platformStart is called before any other service; a later call only
@@ -178,8 +181,9 @@ struct PlatformFileStamp {
     bool operator==(const PlatformFileStamp&) const = default;
 };
 PlatformFileStamp platformFileStamp(const char* path);
-// All bytes of a file (not a directory), at most limit of them. False, with error saying why (in
-// words, as "No such file or directory" or "larger than 1048576 bytes"), when it cannot.
+// All bytes of a file (not a directory; "-" is standard input), at most limit of them. False, with
+// error saying why (in words, as "No such file or directory" or "larger than 1048576 bytes"), when
+// it cannot.
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error);
 // A whole file read into memory for the checker and the reader to share.
@@ -196,7 +200,8 @@ struct PlatformFileBytes {
 PlatformFileBytes platformReadRegularFile(const char* path, std::size_t limit);
 // Reads a file of any kind once, at most limit bytes, waiting for it as the show's reader
 // waits for its script (a FIFO's writer, a pipe's data); a signal that ends the show ends
-// the process there, as in platformOpenTextFile.
+// the process there, as in platformOpenTextFile. The path "-" is standard input, which is
+// never regular: it cannot be read again.
 PlatformFileBytes platformReadWholeFile(const char* path, std::size_t limit);
 
 // Background work: one job at a time runs beside the show, so that a long task (reading
@@ -242,7 +247,10 @@ struct BundledScene {
 };
 std::string platformSceneFolder();
 std::vector<BundledScene> platformBundledScenes();  // sorted by name
-// The script to open for the name on the command line: the name itself, unless it has no
-// slash, is not a file in the current folder, and a bundled scene of that name (with or
-// without ".scene") exists.
+// The installed documentation (the README, the scene format), "" when the program does
+// not run from an installed tree.
+std::string platformDocumentFolder();
+// The script to open for the name on the command line: the name itself ("-" stays "-",
+// standard input), unless it has no slash, is not a file in the current folder, and a bundled scene
+// of that name (with or without ".scene") exists.
 std::string platformScriptPath(const char* name);
