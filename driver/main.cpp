@@ -75,7 +75,13 @@ int main(int argumentCount, char** arguments) {
 
     // Output files that cannot be written stop the program here, before it prints anything
     // or waits for a key: the user should not watch a show whose recording is lost.
-    if (!platformCheckOutputFiles(commandLine.platform, commandLine.scriptPath)) {
+    // The script as it will be read: a bundled scene's name stands for its installed file.
+    const std::string resolvedScript = commandLine.scriptPath == nullptr
+                                           ? std::string()
+                                           : platformScriptPath(commandLine.scriptPath);
+    if (!platformCheckOutputFiles(commandLine.platform, commandLine.scriptPath == nullptr
+                                                            ? nullptr
+                                                            : resolvedScript.c_str())) {
         return kExitBadUsage;
     }
 
