@@ -91,6 +91,7 @@ function sameAsNative(sceneName, frames) {
     const prompt = expected.stdout.slice(0, expected.stdout.indexOf(kPrompt) + kPrompt.length);
     checkEqual(await page.evaluate(() => window.smokedotsPage.screenText()), screenAfter(prompt),
       'text screen at the prompt');
+    await page.focus('#show');
     await page.keyboard.press('Space');
     await waitForEnd(page);
     const run = await state(page);
@@ -304,6 +305,7 @@ async function anyTextKeepsThePageWorking() {
       return s.ended || s.stdoutTail.endsWith(prompt);
     }, kPrompt);
     if (!(await state(page)).ended) {
+      await page.focus('#show');
       await page.keyboard.press('Space');
       await waitForEnd(page);
     }
