@@ -40,7 +40,7 @@ void videoPollWindow(DisplayInput& input);
 void videoShutdown();
 
 // The terminal on standard input (terminal_mode.cpp).
-void terminalModeStart();
+void terminalModeStart(bool scriptFromStandardInput);
 bool terminalInputIsTerminal();
 // Raw mode: keys one by one, no echo, no line editing, no output flow control; Ctrl+C and
 // Ctrl+\ stay signals. Async-signal-safe, as are Restore, Suspend and Resume.

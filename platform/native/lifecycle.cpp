@@ -96,7 +96,7 @@ void platformStart(const PlatformOptions& options) {
         started = true;
         installSignalHandlers();
         std::atexit(restoreAtExit);
-        terminalModeStart();
+        terminalModeStart(options.scriptFromStandardInput);
         jobControlStart();
         (void)platformReadTicks();  // the tick counter counts from the program's start
     }

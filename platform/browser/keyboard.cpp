@@ -1,7 +1,7 @@
 // The keyboard in a web page: key presses and clicks on the page's screen are counted by
 // the page; a key waiting stays waiting, and reading one suspends the module (Asyncify)
 // until the page's key handler resumes it, so the wait for the start key costs nothing.
-#include "platform/browser_host.h"
+#include "platform/browser/host.h"
 #include "platform/platform_internal.h"
 
 bool platformKeyWaiting() {
