@@ -361,6 +361,8 @@ async function openFragment({ fallback = null } = {}) {
   if (text === null) return false;
   const parts = fragmentParts(window.location.hash);
   $('scenes').value = '';
+  // A link at a frame shows that frame, held there unless it asks to play.
+  if (parts.frame) player.setPaused(!parts.autoplay);
   loadScene(text, kEditedName, { autoplay: parts.autoplay, startFrame: parts.frame ? parts.frame - 1 : 0 });
   return true;
 }
@@ -392,10 +394,23 @@ async function share() {
   return link;
 }
 
+// The browser takes the focus from an element outside the full screen; it is given back
+// when the screen is small again. In the full screen the show has the keys.
+let focusBeforeFullscreen = null;
 function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-  else $('stage').requestFullscreen().catch((error) => showMessage(`No fullscreen here: ${error.message}`));
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
+    return;
+  }
+  focusBeforeFullscreen = document.activeElement;
+  $('stage').requestFullscreen().catch((error) => showMessage(`No fullscreen here: ${error.message}`));
 }
+document.addEventListener('fullscreenchange', () => {
+  if (document.fullscreenElement || !focusBeforeFullscreen) return;
+  const back = focusBeforeFullscreen;
+  focusBeforeFullscreen = null;
+  if (document.activeElement === document.body && back.isConnected) back.focus({ preventScroll: true });
+});
 
 // The show's key press: it starts the show at the prompt and ends it while it plays.
 function showKey() {
@@ -428,6 +443,13 @@ const kScrollKeys = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown']);
 $('show').addEventListener('keydown', (event) => {
   const onTextScreen = event.target === $('text-screen');
   if (event.target !== $('show') && !onTextScreen) return;
+  showKeyDown(event, onTextScreen);
+});
+document.body.addEventListener('keydown', (event) => {
+  if (event.target === document.body && document.fullscreenElement === $('stage')) showKeyDown(event, false);
+});
+
+function showKeyDown(event, onTextScreen) {
   if (onTextScreen && kScrollKeys.has(event.key)) return;
   const state = showState();
   const action = event.key === 'F11' ? 'browser'
@@ -436,7 +458,7 @@ $('show').addEventListener('keydown', (event) => {
   event.preventDefault();
   switch (action) {
     case 'leave':
-      event.target.blur();
+      if (event.target !== document.body) event.target.blur();
       break;
     case 'pause':
       if (state === 'playing' || state === 'paused') player.setPaused(!player.paused);
@@ -454,7 +476,7 @@ $('show').addEventListener('keydown', (event) => {
       showKey();
       break;
   }
-});
+}
 
 $('source').addEventListener('keydown', (event) => {
   // Ctrl+Enter runs the scene and leaves the keys in the editor.
