@@ -27,6 +27,17 @@ int platformEndingSignal();
 // is stopped and is taken again, with the picture redrawn, when it continues.
 void jobControlStart();
 
+// The options in force before platformStart: no display and no pacing.
+inline PlatformOptions platformOptionsBeforeStart() {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}
+
+// Video memory and the colours (video_memory.cpp): every switch of mode clears the memory.
+void videoMemoryClear();
+
 // Video (video.cpp). videoStart hands it the options of platformStart.
 void videoStart(const PlatformOptions& options);
 std::uint64_t videoFramesPresented();
@@ -73,8 +84,10 @@ std::size_t terminalAwaitReplies(int timeoutMs, char* replies, std::size_t capac
 // True while a reply may still come late: input is then read as it arrives.
 bool terminalRepliesAwaited();
 
-// The trial under way, or nullptr (trial.cpp).
+// The trial under way on this thread, or nullptr (trial.cpp).
 PlatformTrial* activeTrial();
+// True on the background job's thread once it was asked to finish early.
+bool backgroundJobCancelled();
 
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one.
 bool consoleIsTerminal();

@@ -10,12 +10,7 @@
 
 namespace {
 
-PlatformOptions activeOptions = [] {
-    PlatformOptions options;
-    options.display = DisplayKind::none;
-    options.framesPerSecond = 0;
-    return options;
-}();
+PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 volatile sig_atomic_t endingSignal = 0;
