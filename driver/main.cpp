@@ -75,10 +75,14 @@ int main(int argumentCount, char** arguments) {
 
     // Output files that cannot be written stop the program here, before it prints anything
     // or waits for a key: the user should not watch a show whose recording is lost.
-    // A script read from standard input is compared as the file behind it.
-    const char* scriptFile =
-        commandLine.platform.scriptFromStandardInput ? "/dev/stdin" : commandLine.scriptPath;
-    if (!platformCheckOutputFiles(commandLine.platform, scriptFile)) {
+    // A script read from standard input is compared as the file behind it; a bundled
+    // scene's name stands for its installed file.
+    const std::string scriptFile =
+        commandLine.platform.scriptFromStandardInput ? std::string("/dev/stdin")
+        : commandLine.scriptPath == nullptr          ? std::string()
+                                                     : platformScriptPath(commandLine.scriptPath);
+    if (!platformCheckOutputFiles(commandLine.platform,
+                                  scriptFile.empty() ? nullptr : scriptFile.c_str())) {
         return kExitBadUsage;
     }
 
@@ -92,14 +96,15 @@ int main(int argumentCount, char** arguments) {
 
     show.state.objectTimer = 0;
     const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
-    PlatformFileStamp watchedStamp;
-    if (commandLine.watch) watchedStamp = reportScriptWarnings(scriptPath.c_str());
-    readScript(scriptPath.c_str(), show.scene);
+    // Under --watch the script is read once into memory; the reader takes it from there.
+    WatchedScript watched;
+    if (commandLine.watch) watched = readWatchedScript(scriptPath.c_str());
+    readScript(commandLine.watch ? watched.readPath.c_str() : scriptPath.c_str(), show.scene);
     platformReadKey();
     graphicsOn(show.scene.palette);
     allocateFrameBuffers(show.buffers);
     if (commandLine.watch) {
-        watchLoop(show, scriptPath.c_str(), watchedStamp, commandLine.platform.windowTitle,
+        watchLoop(show, scriptPath.c_str(), watched, commandLine.platform.windowTitle,
                   commandLine.platform.screenshotPath);
     } else {
         frameLoop(show);
