@@ -49,7 +49,7 @@ void sleepUntil(std::int64_t deadlineNs) {
 // The next of the frames listed for screenshots (options.screenshotFrames, sorted).
 std::size_t nextListedScreenshot = 0;
 
-// NAME-F.png after frame F, NAME being the screenshot's path without ".png".
+// The screenshot after frame F when F is listed.
 void writeListedScreenshot(const PlatformOptions& options) {
     const std::vector<std::int64_t>& frames = options.screenshotFrames;
     while (nextListedScreenshot < frames.size() &&
@@ -61,17 +61,8 @@ void writeListedScreenshot(const PlatformOptions& options) {
         return;
     }
     ++nextListedScreenshot;
-    std::string name = options.screenshotPath;
-    constexpr std::string_view kSuffix = ".png";
-    if (name.size() >= kSuffix.size() && name.ends_with(kSuffix)) {
-        name.resize(name.size() - kSuffix.size());
-    }
-    name += "-" + std::to_string(framesPresented) + ".png";
-    std::string error;
-    if (!writeScreenshot(name.c_str(), videoMemory, colourTable, options.screenshotScale, error)) {
-        platformReportError("cannot write the screenshot %s: %s",
-                            platformEscapedPath(name.c_str()).c_str(), error.c_str());
-    }
+    listedScreenshotTake(options, static_cast<std::int64_t>(framesPresented), videoMemory,
+                         colourTable);
 }
 
 void openTerminalDisplayOrNone(const PlatformOptions& options) {

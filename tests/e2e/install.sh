@@ -60,6 +60,19 @@ status=$?
 grep -q "cannot open script 'nosuchscene'" "$work/missing.err" ||
   fail "a name that is no scene: $(cat "$work/missing.err")"
 
+# A bundled scene named by its name is the script too: an output file that is a link to
+# it is refused, and the installed scene stays as it is.
+bundled=$root/usr/share/smokedots/scenes/galaxy.scene
+cp "$bundled" "$work/galaxy.before"
+mkdir "$work/recording"
+ln -s "$bundled" "$work/recording/rec.gif"
+(cd "$work/recording" && "$installed" --display=none --fps=0 --frames=3 --record=rec.gif galaxy \
+  </dev/null >/dev/null 2>"$work/record.err")
+status=$?
+[ "$status" -eq 2 ] && grep -q "cannot write the recording 'rec.gif': it is the script" \
+  "$work/record.err" || fail "a recording onto the bundled scene: status $status, $(cat "$work/record.err")"
+cmp -s "$bundled" "$work/galaxy.before" || fail "the bundled scene was overwritten"
+
 # --list-scenes: every bundled scene, each with a description.
 "$installed" --list-scenes >"$work/list.out" 2>"$work/list.err" || fail "--list-scenes failed"
 for scene in "$source_dir"/examples/*.scene; do
