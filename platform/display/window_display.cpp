@@ -191,6 +191,12 @@ PlatformKey authoringKey(SDL_Keycode key) {
             return PlatformKey::space;
         case SDLK_RIGHT:
             return PlatformKey::rightArrow;
+        case SDLK_LEFT:
+            return PlatformKey::leftArrow;
+        case SDLK_COMMA:
+            return PlatformKey::comma;
+        case SDLK_PERIOD:
+            return PlatformKey::period;
         case SDLK_r:
             return PlatformKey::letterR;
         case SDLK_s:
