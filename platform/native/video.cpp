@@ -29,6 +29,8 @@ PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 FramePacing pacing;
+double paceScale = 1.0;     // platformSetPaceScale
+bool framesUnseen = false;  // platformSetFramesUnseen
 std::uint64_t framesPresented = 0;
 
 std::int64_t monotonicNowNs() {
@@ -168,10 +170,11 @@ void platformSetVideoMode(int mode) {
 }
 
 void platformPresentVideo() {
+    if (framesUnseen) return;
     const PlatformOptions& options = activeOptions;
     // Frames before the start frame are only computed: no pace, no display, no recording.
     const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
-    const int framesPerSecond = shown ? options.framesPerSecond : 0;
+    const double framesPerSecond = shown ? options.framesPerSecond * paceScale : 0;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
@@ -213,6 +216,17 @@ void platformIdle(int milliseconds) {
 void platformSetTitle(const std::string& title) {
     if (activeDisplay == ActiveDisplay::window) windowSetTitle(title.c_str());
     if (activeDisplay == ActiveDisplay::terminal) terminalDisplaySetTitle(title.c_str());
+}
+
+void platformSetPaceScale(double scale) {
+    if (scale == paceScale || scale <= 0) return;
+    paceScale = scale;
+    pacing = FramePacing{};  // deadlines counted at the old pace no longer hold
+}
+
+void platformSetFramesUnseen(bool unseen) {
+    if (framesUnseen && !unseen) pacing = FramePacing{};  // the pace starts from now
+    framesUnseen = unseen;
 }
 
 void platformRefreshDisplay() {

@@ -27,7 +27,7 @@ if ! DESTDIR=$root cmake --install "$build_dir" --prefix /usr >"$work/install.lo
 fi
 installed=$root/usr/bin/smokedots
 for file in usr/bin/smokedots usr/share/smokedots/scenes/galaxy.scene \
-            usr/share/doc/smokedots/README.md usr/share/man/man1/smokedots.1 \
+            usr/share/doc/smokedots/README.md usr/share/man/man1/smokedots.1.gz \
             usr/share/bash-completion/completions/smokedots; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
@@ -85,7 +85,7 @@ done
 
 # The manual page renders, and names every option that --help lists.
 if command -v man >/dev/null 2>&1; then
-  MANWIDTH=80 man -l "$root/usr/share/man/man1/smokedots.1" >"$work/man.txt" 2>"$work/man.err" ||
+  MANWIDTH=80 man -l "$root/usr/share/man/man1/smokedots.1.gz" >"$work/man.txt" 2>"$work/man.err" ||
     fail "man -l smokedots.1: $(cat "$work/man.err")"
   grep -q '^NAME' "$work/man.txt" || fail "the manual page has no NAME section"
   grep -q 'EXIT STATUS' "$work/man.txt" || fail "the manual page has no EXIT STATUS section"
