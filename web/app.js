@@ -110,6 +110,8 @@ function updateShowState() {
   };
   $('screen').setAttribute('aria-label', `The show's screen, ${scene}: ${described[state]}`);
   textScreen.setBlinking(state === 'waiting');
+  player.waiting = state === 'waiting';
+  player.render();
   $('show').dataset.state = state;
 }
 
@@ -466,6 +468,11 @@ function seek(frame) {
   if (host) run(host.text, { name: host.name, startFrame: Math.max(0, frame - 1) });
 }
 player.onRestart = restart;
+player.onStart = () => {
+  if (showState() !== 'waiting') return false;
+  showKey();
+  return true;
+};
 player.onSeek = seek;
 
 // F11 switches the screen's fullscreen wherever the focus is, as the browser's would.
@@ -595,9 +602,21 @@ $('scenes').addEventListener('change', (event) => {
   if (performance.now() - menuKeyMs < 500) return;
   if (event.target.value) chooseBundled(event.target.value);
 });
-window.addEventListener('hashchange', () => openFragment());
+window.addEventListener('hashchange', () => {
+  applyEmbedMode();
+  openFragment();
+});
+
+// Embed mode ("#embed&scene=..."): only the screen and a small play button, for a frame in
+// another page.
+function applyEmbedMode() {
+  const embed = fragmentParts(window.location.hash).embed;
+  document.body.classList.toggle('embed', embed);
+  $('play').title = embed ? 'Start, pause and play the show' : '';
+}
 
 async function start() {
+  applyEmbedMode();
   preloadModule().catch((error) => showMessage(`The show's module cannot be loaded: ${error.message}`));
   let names = [];
   try {

@@ -388,3 +388,34 @@ export function editsAreKept(s) {
     await s.closePage(page);
   };
 }
+
+// Embed mode: only the screen and the play button, the screen filling its frame at 4:3.
+export function embedModeShowsTheScreen(s) {
+  return async () => {
+    const plain = await s.openPage();
+    const link = await plain.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(plain);
+    const page = await s.openPage(link.replace('#scene=', '#embed&scene='));
+    await page.setViewport({ width: 480, height: 300 });
+    await s.waitForPrompt(page);
+    const layout = await page.evaluate(() => {
+      const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      return {
+        hidden: ['source', 'run', 'text-screen', 'step'].filter((id) => shown(id)),
+        play: shown('play'),
+        stage: [Math.round(stage.width), Math.round(stage.height)],
+        scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+      };
+    });
+    checkEqual(layout.hidden.join(' '), '', 'nothing but the screen and the play button is shown');
+    check(layout.play, 'the play button is shown');
+    checkEqual(layout.stage.join('x'), '400x300', 'the screen fills the frame at 4:3');
+    check(layout.scroll[0] <= 480 && layout.scroll[1] <= 300, `no scrolling: ${layout.scroll}`);
+    await page.click('#play');
+    await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 5);
+    await page.click('#play');
+    await s.waitFor(page, () => window.smokedotsPage.state().show === 'paused');
+    await s.closePage(page);
+  };
+}
