@@ -364,10 +364,17 @@ function restoreDraft(name) {
   if (name !== kEditedName) $('scenes').value = '';
 }
 
-async function fetchScene(name) {
-  const response = await fetch(`scenes/${encodeURIComponent(name)}`);
-  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+// A file of the site; the single-file page carries its scenes and their list inside.
+async function siteText(file) {
+  const inline = globalThis.smokedotsInline?.files?.[file];
+  if (inline !== undefined) return inline;
+  const response = await fetch(file);
+  if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
   return response.text();
+}
+
+function fetchScene(name) {
+  return siteText(`scenes/${encodeURIComponent(name)}`);
 }
 
 async function chooseBundled(name) {
@@ -617,11 +624,14 @@ function applyEmbedMode() {
 
 async function start() {
   applyEmbedMode();
+  // A copy of the site for the next visit without a network (not in the single-file page).
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol) && !globalThis.smokedotsInline) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('smokedots: no offline copy:', error));
+  }
   preloadModule().catch((error) => showMessage(`The show's module cannot be loaded: ${error.message}`));
   let names = [];
   try {
-    const response = await fetch('scenes/index.json');
-    names = await response.json();
+    names = JSON.parse(await siteText('scenes/index.json'));
   } catch (error) {
     showMessage(`The list of scenes cannot be loaded: ${error.message}`);
   }

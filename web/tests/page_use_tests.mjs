@@ -419,3 +419,35 @@ export function embedModeShowsTheScreen(s) {
     await s.closePage(page);
   };
 }
+
+// After one visit the page opens with its server gone (the service worker's copy); the
+// single-file page runs from file://, and the site opened from file:// says what to do.
+export function thePageWorksOffline(s) {
+  return async () => {
+    const own = await s.serve(s.site);
+    const page = await s.openPage(own.url);
+    await s.waitForPrompt(page);
+    // The copy is complete once the worker is active and controls the page.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await s.waitFor(page, () => navigator.serviceWorker.controller !== null);
+    own.close();
+    await page.reload();
+    await page.evaluate(() => window.smokedotsPage.ready);
+    await s.waitForPrompt(page);
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# galaxy'), 'offline: galaxy');
+    await s.closePage(page);
+
+    const single = await s.openPage(`file://${s.site}/smokedots.html`);
+    await s.waitForPrompt(single);
+    await single.focus('#show');
+    await single.keyboard.press('Space');
+    await s.waitFor(single, () => window.smokedotsPage.state().framesPresented >= 10);
+    await s.closePage(single);
+
+    const plain = await s.browser.newPage();
+    await plain.goto(`file://${s.site}/index.html`);
+    const message = await plain.$eval('#message', (box) => (box.hidden ? '' : box.textContent));
+    check(/needs a web server .*smokedots\.html/.test(message), `from file://: ${JSON.stringify(message)}`);
+    await plain.close();
+  };
+}
