@@ -23,12 +23,17 @@ struct PlatformOptions {
     int screenshotScale = 1;       // 1: the 320 x 200 palette image; N: 4:3, 320N x 240N
     int recordScale = 0;           // 0: the format's default (GIF 1, video 3)
     std::string windowTitle = "smokedots";
-    bool fullscreen = false;  // the window starts fullscreen
-    int windowScale = 0;      // window of N x (320 x 240); 0: the largest that fits the desktop
+    bool fullscreen = false;      // the window starts fullscreen
+    int windowScale = 0;          // window of N x (320 x 240); 0: the largest that fits the desktop
     std::int64_t startFrame = 0;  // frames run before the first one shown: unpaced, undisplayed
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
     // screenshotPath without ".png"; sorted, without repeats.
     std::vector<std::int64_t> screenshotFrames;
+    // Draw the show into an existing X window (a screensaver's) instead of opening one:
+    // its id, or the root window. The show then starts at once, writes nothing on standard
+    // output, takes no key and ends only by a signal (SIGTERM with status 0) or --frames.
+    unsigned long foreignWindow = 0;
+    bool rootWindow = false;
 };
 
 // Start and end. platformStart is called before any other service; a later call only
