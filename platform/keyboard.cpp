@@ -83,6 +83,10 @@ void readTerminalKey() {
 }  // namespace
 
 void keyboardAwaitLastKey() {
+    // The key that ended the show was left waiting; the report waits for the next one.
+    collectWindowInput();
+    windowInput.keysPressed = 0;
+    windowInput.keysQueued = 0;
     while (platformEndingSignal() == 0) {
         collectWindowInput();
         if (windowInput.keysPressed > 0) {

@@ -125,6 +125,9 @@ bool hostWindowOpen(const PlatformOptions& options, const WindowHooks& hooks, st
         // Our own client's interest in the window: its size, its exposure and its end.
         XSelectInput(display, h.window, StructureNotifyMask | ExposureMask);
         h.gc = XCreateGC(display, h.window, 0, nullptr);
+        // A program's window may be covered by its own child windows (a toolkit's widget):
+        // the show is drawn over them. On the root window it stays the desktop's backdrop.
+        if (!options.rootWindow) XSetSubwindowMode(display, h.gc, IncludeInferiors);
         h.useShm = XShmQueryExtension(display) != 0;
         opened = makeImage(h, attributes.visual, attributes.depth);
         if (!opened) error = "no image of the window's size can be made";
