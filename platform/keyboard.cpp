@@ -80,6 +80,19 @@ void readTerminalKey() {
     }
 }
 
+// Without a terminal, only the window can deliver a key.
+void readWindowKey() {
+    while (platformEndingSignal() == 0) {
+        collectWindowInput();
+        if (windowInput.keysPressed > 0) {
+            takeWindowKey();
+            return;
+        }
+        if (windowInput.closeRequested) return;
+        poll(nullptr, 0, kWindowPollIntervalMs);
+    }
+}
+
 }  // namespace
 
 void keyboardAwaitLastKey() {
@@ -125,8 +138,13 @@ void platformReadKey() {
     if (!platformStarted()) return;
     videoShowTextScreen();  // the prompt in the window
     // A screensaver's show starts at once; so does a show whose standard input is not a
-    // terminal, where nobody can press the start key.
-    if (videoDrawsIntoForeignWindow() || !terminalInputIsTerminal()) return;
+    // terminal, where nobody can press the start key. Once the show runs, the window's
+    // keys are read.
+    if (videoDrawsIntoForeignWindow()) return;
+    if (!terminalInputIsTerminal()) {
+        if (videoInGraphicsMode() && videoWindowActive()) readWindowKey();
+        return;
+    }
     // Whoever reads a redirected standard output (a pager, "| tee") sees the prompt
     // before the wait, not only when the show begins.
     consoleFlush();

@@ -40,6 +40,7 @@ void videoPollWindow(DisplayInput& input);
 // Leaves graphics mode if the show is still in it (screenshot, recorder and display
 // closed), and closes the window.
 void videoShutdown();
+bool videoInGraphicsMode();
 // True when the show draws into another program's window (--window-id, --root,
 // XSCREENSAVER_WINDOW).
 bool videoDrawsIntoForeignWindow();

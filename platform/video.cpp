@@ -364,6 +364,10 @@ void videoStart(const PlatformOptions& options) {
     if (!windowStartTried) openWindowAtStart(activeOptions);
 }
 
+bool videoInGraphicsMode() {
+    return videoMode == kVideoModeGraphics;
+}
+
 bool videoDrawsIntoForeignWindow() {
     return drawsIntoForeignWindow();
 }
