@@ -15,7 +15,7 @@
 #include "platform/capture/capture.h"
 #include "platform/display/display.h"
 #include "platform/platform.h"
-#include "platform/text_screen.h"
+#include "platform/native/text_screen.h"
 
 // Start and end (lifecycle.cpp): the options given to platformStart; before it, the
 // defaults with no pacing and no display.
@@ -27,6 +27,17 @@ int platformEndingSignal();
 // Ctrl+Z and fg (job_control.cpp): the terminal goes back to the shell while the program
 // is stopped and is taken again, with the picture redrawn, when it continues.
 void jobControlStart();
+
+// The options in force before platformStart: no display and no pacing.
+inline PlatformOptions platformOptionsBeforeStart() {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}
+
+// Video memory and the colours (video_memory.cpp): every switch of mode clears the memory.
+void videoMemoryClear();
 
 // Video (video.cpp). videoStart hands it the options of platformStart.
 void videoStart(const PlatformOptions& options);
@@ -54,7 +65,7 @@ int videoWindowEventDescriptor();
 bool videoHoldsReport();
 
 // The terminal on standard input (terminal_mode.cpp).
-void terminalModeStart();
+void terminalModeStart(bool scriptFromStandardInput);
 bool terminalInputIsTerminal();
 // Raw mode: keys one by one, no echo, no line editing, no output flow control; Ctrl+C and
 // Ctrl+\ stay signals. Async-signal-safe, as are Restore, Suspend and Resume.
@@ -91,8 +102,10 @@ std::size_t terminalAwaitReplies(int timeoutMs, char* replies, std::size_t capac
 // True while a reply may still come late: input is then read as it arrives.
 bool terminalRepliesAwaited();
 
-// The trial under way, or nullptr (trial.cpp).
+// The trial under way on this thread, or nullptr (trial.cpp).
 PlatformTrial* activeTrial();
+// True on the background job's thread once it was asked to finish early.
+bool backgroundJobCancelled();
 
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one,
 // and the text screen.

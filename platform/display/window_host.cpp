@@ -104,7 +104,7 @@ bool hostWindowOpen(const PlatformOptions& options, const WindowHooks& hooks, st
     host = new HostState;
     HostState& h = *host;
     h.display = display;
-    h.window = options.rootWindow ? DefaultRootWindow(display) : options.foreignWindow;
+    h.window = options.foreignWindow != 0 ? options.foreignWindow : DefaultRootWindow(display);
     x11WatchStart(display, h.window, hooks.restoreTerminal);
     bool opened = false;
     const auto open = [&] {

@@ -1,0 +1,193 @@
+// The explainer reads the observed reading's events, as the checker does, and says in
+// words what each line did.
+#include "authoring/scene_explain.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <map>
+#include <vector>
+
+#include "authoring/scene_check.h"
+#include "authoring/scene_lines.h"
+#include "authoring/scene_reading.h"
+
+namespace {
+
+std::string describeSetting(const ScriptEvent& event, const ObservedLine& line) {
+    const int v = event.value;
+    switch (event.setting) {
+        case ScriptSetting::rollIncrement:
+            return formatText(
+                "roll increment := %d: the roll angle turns by %d a frame (256 a turn)", v, v);
+        case ScriptSetting::yawIncrement:
+            return formatText("yaw increment := %d: the yaw angle turns by %d a frame (256 a turn)",
+                              v, v);
+        case ScriptSetting::pitchIncrement:
+            return formatText(
+                "pitch increment := %d: the pitch angle turns by %d a frame (256 a turn)", v, v);
+        case ScriptSetting::roll:
+            return formatText("start roll := %d (256 a turn)", v);
+        case ScriptSetting::yaw:
+            return formatText("start yaw := %d (256 a turn)", v);
+        case ScriptSetting::pitch:
+            return formatText("start pitch := %d (256 a turn)", v);
+        case ScriptSetting::screenOffsetX:
+            return formatText("screen offset X := %d: the scene's centre stands near column %d", v,
+                              v);
+        case ScriptSetting::screenOffsetY:
+            return formatText(
+                "screen offset Y := %d: the scene's centre stands near row %d (plus the "
+                "wobble, about 33 at the start)",
+                v, v);
+        case ScriptSetting::screenOffsetsShown:
+            return "names no axis (x or y): changes nothing, prints the screen offsets";
+        case ScriptSetting::windShift: {
+            const std::vector<const ScriptEvent*> fields = eventsOf(line, ScriptEventKind::field);
+            if (fields.size() >= 2) {
+                return formatText(
+                    "wind shift := X + 320 x Y = %d + 320 x %d = %d: each frame the smoke "
+                    "moves %d pixel%s left and %d row%s up (negative: right, down)",
+                    fields[0]->value, fields[1]->value, v, fields[0]->value,
+                    fields[0]->value == 1 ? "" : "s", fields[1]->value,
+                    fields[1]->value == 1 ? "" : "s");
+            }
+            return formatText("wind shift := %d", v);
+        }
+        case ScriptSetting::renderMode:
+            return v == static_cast<int>(RenderMode::dot)
+                       ? "render mode := DOT: dots are drawn, and od pictures are read from here on"
+                       : "render mode := POLYGONS: nothing is drawn, and od pictures are skipped";
+        case ScriptSetting::objectCount:
+            return formatText("object count := %d: objects 1 to %d take part in the show", v, v);
+        case ScriptSetting::objectDuration:
+            return formatText(
+                "duration of object %d := %d: it is shown for %d frames before its morph",
+                event.object, v, std::max(v, 0) + 1);
+        case ScriptSetting::xSkew:
+            return formatText("X skew := %d: screen x is scaled by %d/10", v, v);
+        case ScriptSetting::ySkew:
+            return formatText("Y skew := %d: screen y is scaled by %d/10", v, v);
+        case ScriptSetting::morphPeriods:
+            return formatText("morph periods := %d: a morph moves in %d steps, shown for %d frames",
+                              v, v, std::max(v - 1, 1));
+        default:
+            return {};
+    }
+}
+
+std::string describeRamp(const ObservedLine& line, const ScriptEvent& ramp) {
+    const std::vector<const ScriptEvent*> fields = eventsOf(line, ScriptEventKind::field);
+    if (fields.size() < 8) return "palette ramp";
+    const int first = ramp.column;
+    const int last = ramp.value;
+    if (last < first)
+        return formatText("palette ramp %d..%d: writes nothing (last below first)", first, last);
+    if (last < 0 || first > 255) {
+        return formatText("palette ramp %d..%d: writes nothing (outside 0..255)", first, last);
+    }
+    return formatText(
+        "palette entries %d..%d run from red %d green %d blue %d to red %d green %d "
+        "blue %d (0..63)",
+        first, last, fields[2]->value, fields[4]->value, fields[6]->value, fields[3]->value,
+        fields[5]->value, fields[7]->value);
+}
+
+// A picture row: its dots and where they land at the starting angles.
+std::string describeRow(const ObservedLine& line, const SceneSettings& settings) {
+    const std::vector<const ScriptEvent*> dots = eventsOf(line, ScriptEventKind::dot);
+    const int row = line.read->value;
+    if (dots.empty()) return formatText("picture row %d: no dots", row + 1);
+    int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
+    int dropped = 0;
+    for (const ScriptEvent* dot : dots) {
+        const ScreenSpot spot = dotOnScreen(settings, dot->value, dot->column);
+        minX = std::min(minX, spot.x);
+        maxX = std::max(maxX, spot.x);
+        minY = std::min(minY, spot.y);
+        maxY = std::max(maxY, spot.y);
+        if (!spot.inside) ++dropped;
+    }
+    std::string where =
+        minX == maxX ? formatText("screen x %d", minX) : formatText("screen x %d..%d", minX, maxX);
+    where += minY == maxY ? formatText(", y %d", minY) : formatText(", y %d..%d", minY, maxY);
+    std::string text =
+        formatText("picture row %d: %d dot%s at %s", row + 1, static_cast<int>(dots.size()),
+                   dots.size() == 1 ? "" : "s", where.c_str());
+    if (dropped > 0) text += formatText(" (%d off screen)", dropped);
+    return text;
+}
+
+}  // namespace
+
+SceneExplanation explainScene(const char* path) {
+    SceneExplanation explanation;
+    const SceneReading reading = readSceneObserved(path);
+    explanation.stopStatus = reading.stopStatus;
+    explanation.stopMessage = reading.stopMessage;
+    if (reading.stopStatus == 6) return explanation;
+
+    const SceneCheck check = checkScene(path);
+    std::multimap<int, const SceneDiagnostic*> warningsByLine;
+    for (const SceneDiagnostic& warning : check.warnings) {
+        warningsByLine.emplace(warning.line, &warning);
+    }
+    const SceneSettings& settings = reading.scene->settings;
+    std::string& out = explanation.text;
+    out +=
+        "Where dots land is shown at the starting angles, with the scene's final skews "
+        "and offsets.\n";
+    for (const ObservedLine& line : groupByLine(reading.observer)) {
+        std::string text = lineText(*line.read);
+        for (char& c : text) {
+            if (c == '\0') c = ' ';
+        }
+        out += formatText("%4d  ", line.read->line) + text + "\n";
+        std::vector<std::string> said;
+        if (line.read->kind == ScriptEventKind::pictureRow)
+            said.push_back(describeRow(line, settings));
+        for (const ScriptEvent* event : line.events) {
+            switch (event->kind) {
+                case ScriptEventKind::setting:
+                    said.push_back(describeSetting(*event, line));
+                    break;
+                case ScriptEventKind::paletteRamp:
+                    said.push_back(describeRamp(line, *event));
+                    break;
+                case ScriptEventKind::pictureSkipped:
+                    said.push_back(
+                        formatText("picture of object %d skipped (the render mode is not "
+                                   "DOT): the lines after it are read as commands",
+                                   event->object));
+                    break;
+                case ScriptEventKind::pictureStart:
+                    said.push_back(
+                        formatText("picture of object %d: the next 25 lines are its rows; row r, "
+                                   "column c is the dot (10r - 120, 120 - 10c), so each row lands "
+                                   "in one screen column (the picture appears transposed)",
+                                   event->object));
+                    break;
+                case ScriptEventKind::pictureEnd:
+                    said.push_back(
+                        formatText("object %d now has %d dots", event->object, event->value));
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (said.empty()) said.push_back(text.empty() ? "empty line: ignored" : "comment: ignored");
+        for (const std::string& words : said) {
+            if (!words.empty()) out += "      " + words + "\n";
+        }
+        const auto range = warningsByLine.equal_range(line.read->line);
+        for (auto it = range.first; it != range.second; ++it) {
+            out += "      warning: " + it->second->message + "\n";
+        }
+    }
+    if (reading.stopStatus == 0) {
+        for (auto it = warningsByLine.lower_bound(0); it != warningsByLine.upper_bound(0); ++it) {
+            out += "warning: " + it->second->message + "\n";
+        }
+        out += "End of script: \"Press any key to begin.\", then the show.\n";
+    }
+    return explanation;
+}

@@ -1,0 +1,25 @@
+// The keyboard in a web page: key presses and clicks on the page's screen are counted by
+// the page; a key waiting stays waiting, and reading one waits for it while the browser
+// runs (Asyncify's sleep), so the page stays alive during the wait for the start key.
+#include <emscripten.h>
+
+#include "platform/browser/host.h"
+#include "platform/platform_internal.h"
+
+namespace {
+
+constexpr unsigned kKeyPollMs = 15;
+
+}  // namespace
+
+bool platformKeyWaiting() {
+    if (!platformStarted()) return true;  // nothing attached yet: nothing keeps a loop going
+    const std::int64_t limit = platformActiveOptions().frameLimit;
+    if (limit >= 0 && videoFramesPresented() >= static_cast<std::uint64_t>(limit)) return true;
+    return smokedots_key_waiting() != 0;
+}
+
+void platformReadKey() {
+    if (!platformStarted()) return;
+    while (smokedots_take_key() == 0) emscripten_sleep(kKeyPollMs);
+}

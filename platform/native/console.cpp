@@ -1,0 +1,146 @@
+// Console output on standard output, and error lines on standard error. On a terminal the
+// text is flushed at once and the cursor moves with escape sequences; redirected, the text
+// keeps its order and no escape sequence is ever written. A line feed is written as "\n";
+// the terminal itself turns it into carriage return and line feed. A write that fails
+// (a full disk, a device that takes nothing) is remembered, so that the end of the
+// process can say so instead of reporting success.
+//
+// While the window shows the text screen, everything the console writes also goes into
+// that screen (text_screen.h), cursor placements too, also when standard output is
+// redirected. Drawing into a screensaver's window, the console is quiet: nothing at all
+// goes to standard output.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "platform/platform_internal.h"
+#include "platform/native/text_screen.h"
+
+namespace {
+
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kExitOutputFailed = 1;
+
+int outputError = 0;  // the errno of the first failed write to standard output
+bool quiet = false;
+bool textScreenOn = false;
+TextScreen textScreen;
+
+void noteOutput(int result) {
+    if (result < 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+}
+
+}  // namespace
+
+void consoleFlush() {
+    noteOutput(std::fflush(stdout) == EOF ? -1 : 0);
+}
+
+bool consoleIsTerminal() {
+    static const bool terminal = isatty(STDOUT_FILENO) == 1;
+    return terminal;
+}
+
+void consoleUseTextScreen() {
+    textScreenOn = true;
+}
+
+const TextScreen* consoleTextScreen() {
+    return textScreenOn ? &textScreen : nullptr;
+}
+
+void consoleSetQuiet() {
+    quiet = true;
+}
+
+void consoleClearScreen() {
+    textScreenClear(textScreen);
+    if (quiet || !consoleIsTerminal()) return;
+    noteOutput(std::fputs("\x1b[2J\x1b[H", stdout));
+    consoleFlush();
+}
+
+int consoleFinishOutput(int status) {
+    consoleFlush();
+    if (outputError == 0 && !std::ferror(stdout)) return status;
+    if (outputError != 0) {
+        platformReportError("cannot write to standard output: %s", std::strerror(outputError));
+    } else {  // the error flag of a write outside this file, whose reason is gone
+        platformReportError("cannot write to standard output");
+    }
+    return status == 0 ? kExitOutputFailed : status;
+}
+
+namespace {
+
+// Appends the formatted text to text (a trial's collected console).
+void appendFormatted(std::string& text, const char* format, va_list arguments) {
+    va_list counting;
+    va_copy(counting, arguments);
+    const int length = std::vsnprintf(nullptr, 0, format, counting);
+    va_end(counting);
+    if (length <= 0) return;
+    const std::size_t start = text.size();
+    text.resize(start + static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data() + start, static_cast<std::size_t>(length) + 1, format, arguments);
+    text.resize(start + static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+void platformPrint(const char* format, ...) {
+    va_list arguments;
+    if (PlatformTrial* trial = activeTrial()) {
+        va_start(arguments, format);
+        appendFormatted(trial->standardOutput, format, arguments);
+        va_end(arguments);
+        return;
+    }
+    if (quiet) return;
+    if (textScreenOn) {
+        std::string text;
+        va_start(arguments, format);
+        appendFormatted(text, format, arguments);
+        va_end(arguments);
+        textScreenWrite(textScreen, text.data(), text.size());
+    }
+    va_start(arguments, format);
+    noteOutput(std::vfprintf(stdout, format, arguments));
+    va_end(arguments);
+    if (consoleIsTerminal()) consoleFlush();
+}
+
+void platformReportError(const char* format, ...) {
+    if (PlatformTrial* trial = activeTrial()) {
+        trial->standardError += "smokedots: ";
+        va_list arguments;
+        va_start(arguments, format);
+        appendFormatted(trial->standardError, format, arguments);
+        va_end(arguments);
+        trial->standardError += '\n';
+        return;
+    }
+    std::fflush(stdout);
+    std::fputs("smokedots: ", stderr);
+    va_list arguments;
+    va_start(arguments, format);
+    std::vfprintf(stderr, format, arguments);
+    va_end(arguments);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void platformSetCursor(int column, int row) {
+    if (activeTrial() != nullptr) return;
+    if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
+    if (quiet) return;
+    textScreenSetCursor(textScreen, column, row);
+    if (!consoleIsTerminal()) return;
+    noteOutput(std::printf("\x1b[%d;%dH", row, column));
+    consoleFlush();
+}
