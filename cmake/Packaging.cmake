@@ -2,7 +2,8 @@
 # lib/smokedots/ (lib/<multiarch>/smokedots/ when configured for the prefix /usr), the
 # scenes in share/smokedots/scenes/ (examples/CMakeLists.txt), the documentation in
 # share/doc/smokedots/, the manual page in share/man/man1/ and the bash completion where
-# bash-completion looks for it. cpack -G DEB makes a Debian package of the
+# bash-completion looks for it, the screensaver hack's description and link where
+# xscreensaver looks for them. cpack -G DEB makes a Debian package of the
 # same tree, whose dependencies dpkg-shlibdeps reads off the program and the module.
 include(GNUInstallDirs)
 
@@ -12,6 +13,16 @@ install(FILES README.md docs/scene-format.md docs/faithfulness.md docs/performan
 install(FILES tools/completion/smokedots.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME smokedots)
+
+# The show as a screensaver hack: its description where xscreensaver's settings read
+# hack descriptions, and the program, by a relative link, where the daemon runs hacks from.
+install(FILES packaging/xscreensaver/smokedots.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(CODE [[
+  set(hacks "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver")
+  file(MAKE_DIRECTORY "${hacks}")
+  file(CREATE_LINK ../../bin/smokedots "${hacks}/smokedots" SYMBOLIC)
+]])
 
 # The manual page, written in scdoc.
 find_program(SCDOC scdoc)
@@ -55,5 +66,9 @@ foreach(library avcodec avformat avutil swscale)
     list(APPEND ffmpeg_packages "lib${library}${major}")
   endif()
 endforeach()
+# The window's text screen reads its font from console-setup-linux at run time
+# (kDefaultConsoleFont in platform/native/console_font.h).
+list(APPEND ffmpeg_packages console-setup-linux)
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_DEPENDS "${ffmpeg_packages}")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 include(CPack)
