@@ -9,6 +9,7 @@
 // that screen (text_screen.h), cursor placements too, also when standard output is
 // redirected. Drawing into a screensaver's window, the console is quiet: nothing at all
 // goes to standard output.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,7 +33,15 @@ bool textScreenOn = false;
 TextScreen textScreen;
 
 void noteOutput(int result) {
+    if (result < 0 && errno == EPIPE) standardOutputBroken();
     if (result < 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+}
+
+// Whether standard output is a pipe or socket that nobody reads any more: a failed write
+// outside this file left only the stream's error flag.
+bool readerGone() {
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    return poll(&output, 1, 0) == 1 && (output.revents & POLLERR) != 0;
 }
 
 }  // namespace
@@ -68,6 +77,7 @@ void consoleClearScreen() {
 int consoleFinishOutput(int status) {
     consoleFlush();
     if (outputError == 0 && !std::ferror(stdout)) return status;
+    if (outputError == 0 && readerGone()) standardOutputBroken();
     if (outputError != 0) {
         platformReportError("cannot write to standard output: %s", std::strerror(outputError));
     } else {  // the error flag of a write outside this file, whose reason is gone
