@@ -29,6 +29,11 @@ struct PlatformOptions {
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
     // screenshotPath without ".png"; sorted, without repeats.
     std::vector<std::int64_t> screenshotFrames;
+    // Draw the show into an existing X window (a screensaver's) instead of opening one:
+    // its id, or the root window. The show then starts at once, writes nothing on standard
+    // output, takes no key and ends only by a signal (SIGTERM with status 0) or --frames.
+    unsigned long foreignWindow = 0;
+    bool rootWindow = false;
     // The script is read from standard input ("-"), so no key can come from there, as
     // when standard input is not a terminal.
     bool scriptFromStandardInput = false;
@@ -141,7 +146,19 @@ void platformCloseTextFile(PlatformTextFile* file);
 // on demand, and the files --picture reads.
 
 // A key press as the authoring keys see it.
-enum class PlatformKey { none, space, rightArrow, letterR, letterS, letterQ, escape, other };
+enum class PlatformKey {
+    none,
+    space,
+    rightArrow,
+    leftArrow,
+    comma,
+    period,
+    letterR,
+    letterS,
+    letterQ,
+    escape,
+    other
+};
 // Takes one whole key press from the terminal or the window when one is waiting, without
 // waiting for one: none when no key is waiting.
 PlatformKey platformTakeKey();
@@ -154,6 +171,13 @@ void platformIdle(int milliseconds);
 // Sets the title of the window, or of the terminal when the show is drawn in it (the
 // terminal's own title comes back when the show ends).
 void platformSetTitle(const std::string& title);
+// The pace of the show as a factor of the options' frames per second (1: as given; 0.5:
+// half as fast); the pace starts anew from the next frame. A show without pacing stays so.
+void platformSetPaceScale(double scale);
+// While unseen, presented frames are only computed: not paced, not shown, not recorded,
+// and not counted toward the frame limit, the start frame or the listed screenshots. Video
+// memory still takes them, so the screen shows the last one once it is drawn again.
+void platformSetFramesUnseen(bool unseen);
 // Draws every cell of the terminal display again at the next frame, after other text was
 // written over it. Nothing for the other displays.
 void platformRefreshDisplay();
