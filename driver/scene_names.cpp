@@ -79,9 +79,9 @@ int listScenes() {
         const std::string bundled = platformSceneFolder();
         const std::string users = platformUserSceneFolder();
         platformReportError("no bundled scenes were found%s%s%s%s", bundled.empty() ? "" : " in ",
-                            platformEscapedPath(bundled.c_str()).c_str(),
+                            bundled.empty() ? "" : platformQuotedPath(bundled.c_str()).c_str(),
                             users.empty() ? "" : ", nor scenes of your own in ",
-                            platformEscapedPath(users.c_str()).c_str());
+                            users.empty() ? "" : platformQuotedPath(users.c_str()).c_str());
         return kExitNoScenes;
     }
     std::size_t nameWidth = 0;
