@@ -1,6 +1,8 @@
 // The command line.
 #include "driver/options.h"
 
+#include "driver/diagnostic_options.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -45,6 +47,13 @@ constexpr std::string_view kUsage =
     "  --check              read SCRIPT as the show would and warn, on standard error,\n"
     "                       about everything it silently misreads; no show runs\n"
     "  --explain            print SCRIPT line by line with what each line does; no show\n"
+    "  --no-warn=NAME,...   leave out the warnings of these names (each shows its\n"
+    "                       [-WNAME]) in --check, --explain and --watch; all: every one\n"
+    "  --color=auto|always|never\n"
+    "                       colour the diagnostics (default auto: when standard error\n"
+    "                       is a terminal and NO_COLOR is not set)\n"
+    "  --format=text|json   with --check: json writes one JSON document of the\n"
+    "                       diagnostics on standard output instead\n"
     "  --list-scenes        list the bundled scenes, which SCRIPT can name without a\n"
     "                       path (smokedots galaxy), and exit\n"
     "  --help               show the full help and exit\n"
@@ -195,6 +204,8 @@ void checkCombinations(CommandLine& line) {
                      (line.watch         ? "--watch"
                       : line.checkScript ? "--check"
                                          : "--explain");
+    } else if (line.jsonFormat && !line.checkScript) {
+        line.error = "--format=json goes with --check";
     } else if (line.watch && (line.checkScript || line.explainScript)) {
         line.error = std::string(line.checkScript ? "--check" : "--explain") +
                      " runs no show; it cannot go with --watch";
@@ -219,6 +230,12 @@ void parseOption(std::string_view argument, CommandLine& line) {
         line.checkScript = true;
     } else if (name == "--explain" && !hasValue) {
         line.explainScript = true;
+    } else if (name == "--no-warn" && hasValue) {
+        parseNoWarn(value, line, line.error);
+    } else if ((name == "--color" || name == "--colour") && hasValue) {
+        parseColour(value, line, line.error);
+    } else if (name == "--format" && hasValue) {
+        parseFormat(value, line, line.error);
     } else if (name == "--display" && hasValue) {
         if (value == "window") {
             line.platform.display = DisplayKind::window;

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
 #include "driver/script_change.h"
 #include "driver/timing.h"
@@ -127,11 +128,12 @@ bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stam
     const SceneCheck check = checkScene(snapshot);
     printWarnings(watch.path, check);
     if (check.stopStatus != 0) {
-        const std::string why = platformEscapedPath(watch.path) + ":" +
-                                std::to_string(check.stopLine) + ": " + check.stopMessage +
-                                " (the show would stop with status " +
-                                std::to_string(check.stopStatus) + ")";
-        keepLastGood(watch, why);
+        // Located as the user named the script, once, in the form of --check's errors.
+        platformReportError("%s (the last good scene keeps running)",
+                            diagnosticHeadline(watch.path, check.stop).c_str());
+        platformRefreshDisplay();
+        watch.refused = true;
+        showTitle(watch);
         return false;
     }
     platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again

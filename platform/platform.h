@@ -23,8 +23,8 @@ struct PlatformOptions {
     int screenshotScale = 1;       // 1: the 320 x 200 palette image; N: 4:3, 320N x 240N
     int recordScale = 0;           // 0: the format's default (GIF 1, video 3)
     std::string windowTitle = "smokedots";
-    bool fullscreen = false;  // the window starts fullscreen
-    int windowScale = 0;      // window of N x (320 x 240); 0: the largest that fits the desktop
+    bool fullscreen = false;      // the window starts fullscreen
+    int windowScale = 0;          // window of N x (320 x 240); 0: the largest that fits the desktop
     std::int64_t startFrame = 0;  // frames run before the first one shown: unpaced, undisplayed
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
     // screenshotPath without ".png"; sorted, without repeats.
@@ -64,6 +64,11 @@ void platformPresentVideo();
 // One line on standard error, for the user: what went wrong and where. A line feed is
 // added. Standard output is never touched by it.
 void platformReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// True when colour on standard error is welcome by the usual rules: it is a terminal,
+// TERM is not "dumb", and NO_COLOR is unset or empty.
+bool platformErrorWantsColour();
+// True when standard error is a terminal.
+bool platformErrorIsTerminal();
 // A path as messages show it: between single quotes, every control byte, backslash and
 // byte outside a well-formed UTF-8 character written as an escape (\n, \t, \r, \\, \x1b),
 // so that the message stays one line and the terminal shows the path instead of obeying
@@ -106,6 +111,7 @@ void* platformAllocateBlock(std::size_t bytes);
 // the process end as usual. Trials do not nest; platformEndTrial turns the trial off.
 struct PlatformTrial {
     std::string standardOutput;  // what platformPrint would have written
+    bool discardOutput = false;  // true: console text is not kept (a check of a long script)
     std::string standardError;   // what platformReportError would have written
     void (*exitTrap)(int status) = nullptr;
 };
