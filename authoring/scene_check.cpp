@@ -269,7 +269,7 @@ void noteSetting(SceneFacts& facts, const ObservedLine& line, const ScriptEvent&
             break;
         case ScriptSetting::screenOffsetsShown:
             if (quiet) break;
-            checker.warn("no-axis", line.read, 1,
+            checker.warn("h-axis", line.read, 1,
                          "an h line needs x or y in column 2: this line changes nothing (it "
                          "prints the screen offsets)");
             break;
@@ -743,7 +743,7 @@ SceneCheck runCheck(const char* path, Checker checker, SceneSettings* settings =
 const std::vector<std::string>& warningNames() {
     static const std::vector<std::string> names = {
         "colour-range",  "comment",       "duration",     "empty-ramp",  "field",
-        "long-line",     "morph-periods", "near-command", "no-axis",     "object-count",
+        "long-line",     "morph-periods", "near-command", "h-axis",      "object-count",
         "object-number", "offscreen",     "palette",      "picture",     "picture-columns",
         "picture-order", "picture-rows",  "render-mode",  "script-size", "skew",
         "wind"};
