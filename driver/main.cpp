@@ -129,7 +129,7 @@ int main(int argumentCount, char** arguments) {
         watchLoop(show, scriptPath.c_str(), watchedStamp, commandLine.platform.windowTitle,
                   commandLine.platform.screenshotPath);
     } else {
-        frameLoop(show);
+        frameLoop(show, commandLine.platform.startFrame);
     }
     textMode();
     reportResults(show.state);
