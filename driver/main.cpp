@@ -73,12 +73,12 @@ int main(int argumentCount, char** arguments) {
         platformExit(0);  // 1 and a line on standard error when the text could not be written
     }
     if (commandLine.showVersion) {
-        platformPrint("smokedots %s\n", SMOKEDOTS_VERSION);
+        platformPrint("%s", versionText());
         platformExit(0);
     }
     if (commandLine.listScenes && commandLine.error.empty()) platformExit(listScenes());
     if (!commandLine.error.empty()) {
-        std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
+        std::fprintf(stderr, "smokedots: %s\n%s", commandLine.error.c_str(), kTryHelp);
         return kExitBadUsage;
     }
     silenceWarnings(commandLine.silencedWarnings);
@@ -90,7 +90,7 @@ int main(int argumentCount, char** arguments) {
     if (commandLine.checkScript || commandLine.explainScript) {
         if (commandLine.scriptPath == nullptr) {
             platformReportError("no script was named");
-            std::fputs(usageText(), stderr);
+            std::fputs(kTryHelp, stderr);
             return kExitScriptUnreadable;
         }
         const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
@@ -105,28 +105,36 @@ int main(int argumentCount, char** arguments) {
 
     // Output files that cannot be written stop the program here, before it prints anything
     // or waits for a key: the user should not watch a show whose recording is lost.
-    if (!platformCheckOutputFiles(commandLine.platform, commandLine.scriptPath)) {
+    // A script read from standard input is compared as the file behind it; a bundled
+    // scene's name stands for its installed file.
+    const std::string scriptFile =
+        commandLine.platform.scriptFromStandardInput ? std::string("/dev/stdin")
+        : commandLine.scriptPath == nullptr          ? std::string()
+                                                     : platformScriptPath(commandLine.scriptPath);
+    if (!platformCheckOutputFiles(commandLine.platform,
+                                  scriptFile.empty() ? nullptr : scriptFile.c_str())) {
         return kExitBadUsage;
     }
 
     platformStart(commandLine.platform);
     if (commandLine.scriptPath == nullptr) {
         platformReportError("no script was named");
-        std::fputs(usageText(), stderr);
+        std::fputs(kTryHelp, stderr);
         platformSetVideoMode(kVideoModeText);
         platformExit(kExitScriptUnreadable);
     }
 
     show.state.objectTimer = 0;
     const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
-    PlatformFileStamp watchedStamp;
-    if (commandLine.watch) watchedStamp = reportScriptWarnings(scriptPath.c_str());
-    readScript(scriptPath.c_str(), show.scene);
+    // Under --watch the script is read once into memory; the reader takes it from there.
+    WatchedScript watched;
+    if (commandLine.watch) watched = readWatchedScript(scriptPath.c_str());
+    readScript(commandLine.watch ? watched.readPath.c_str() : scriptPath.c_str(), show.scene);
     platformReadKey();
     graphicsOn(show.scene.palette);
     allocateFrameBuffers(show.buffers);
     if (commandLine.watch) {
-        watchLoop(show, scriptPath.c_str(), watchedStamp, commandLine.platform.windowTitle,
+        watchLoop(show, scriptPath.c_str(), watched, commandLine.platform.windowTitle,
                   commandLine.platform.screenshotPath);
     } else {
         frameLoop(show, commandLine.platform.startFrame);

@@ -44,7 +44,7 @@ std::string uprightPicture(const DrawingGrid& grid) {
 int runPictureCommand(const CommandLine& line) {
     if (line.scriptPath == nullptr) {
         platformReportError("no drawing was named");
-        std::fputs(usageText(), stderr);
+        std::fputs(kTryHelp, stderr);
         return kExitBadDrawing;
     }
     const char* path = line.scriptPath;

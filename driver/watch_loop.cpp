@@ -1,9 +1,12 @@
 // The --watch loop. Each pass takes the waiting keys, looks at the script's stamp, and runs
 // one frame with runFrame unless paused. A changed script is read once its stamp has stood
-// still for a moment (editors write in steps), from a snapshot of its bytes so that the
-// checker and the reader see the same text; only a script that the checker finds would
-// run is read into the show, quietly, and the show starts again from it. Everything the
-// loop has to say goes to standard error: standard output keeps exactly the show's text.
+// still for a moment (editors write in steps); reading and checking it is background work,
+// so that the show keeps its pace while a large edit is read, and the script is opened
+// without ever waiting (a FIFO put in its place is refused, not waited for). The checker
+// and the reader see the same snapshot of its bytes; only a script that the checker finds
+// would run is read into the show, quietly, and the show starts again from it. The title
+// counts the scene's frames and the rate they are shown at. Everything the loop has to say
+// goes to standard error: standard output keeps exactly the show's text.
 #include "driver/watch_loop.h"
 
 #include <cerrno>
@@ -15,6 +18,7 @@
 #include "authoring/scene_check.h"
 #include "driver/script_change.h"
 #include "driver/timing.h"
+#include "driver/watch_speed.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "script/script.h"
@@ -22,34 +26,59 @@
 namespace {
 
 constexpr int kPausedWaitMs = 15;
+constexpr int kCancelWaitMs = 200;
+constexpr std::int64_t kTitleIntervalMs = 500;  // the counter and the rate in the title
+constexpr std::int64_t kEndCheckFrames = 1024;  // frames re-run between looks at the end
 constexpr std::size_t kScriptByteLimit = 256u << 20;
+constexpr int kExitScriptUnreadable = 6;
 constexpr char kRefusedTitle[] = " - the last edit was refused (see standard error)";
 constexpr char kPausedTitle[] =
-    " - paused: Space resume, Right step, r restart, s screenshot, q quit";
+    " - paused: Space resume, Left/Right step, r restart, s screenshot, q quit";
+
+// One reload, read and checked in the background: what it was given and what it found.
+constexpr char kGoesOn[] = "; the last good scene goes on";
+
+struct Reload {
+    std::string path;
+    PlatformFileStamp stamp;
+    bool changedMeanwhile = false;  // the script changed while it was read: nothing to do
+    std::string warnings;           // the checker's warnings, ready for standard error
+    std::string refusal;            // not empty: why the last good scene goes on
+    std::string refusalEnd = kGoesOn;  // what the refusal line ends with
+    Scene scene;                    // the new scene, when there is no refusal
+};
 
 struct Watch {
     const char* path = nullptr;
+    bool watched = true;  // false: the script is not a regular file
     std::string title;
-    std::string screenshotBase;  // NAME of NAME-shot-N.png
+    std::string screenshotBase;  // NAME of NAME-F.png
     Scene lastGood;              // the scene as read, before the show turned its angles
     ScriptChange change;         // the script's stamps, last read and seen since
+    bool reloading = false;      // a Reload is under way in the background
     bool paused = false;
-    bool refused = false;  // the last change of the script was refused
-    int shotNumber = 0;
+    bool refused = false;    // the last change of the script was refused
+    std::int64_t frame = 0;  // frames of the scene since it started
+    WatchSpeed speed;
+    std::int64_t rateSinceMs = 0;  // the rate in the title counts frames from then
+    std::int64_t rateFrames = 0;
+    double rate = 0;  // frames shown per second, as the title gives it
 };
 
-void printWarnings(const char* path, const SceneCheck& check) {
+std::string warningsText(const char* path, const SceneCheck& check) {
+    std::string all;
     for (const SceneDiagnostic& warning : check.warnings) {
         std::string text = formatDiagnostic(path, warning);
         if (text.empty() || text.back() != '\n') text += '\n';
-        std::fputs(text.c_str(), stderr);
+        all += text;
     }
-    std::fflush(stderr);
+    return all;
 }
 
 // The scene from its first frame: state, buffers, screen and palette as at a fresh start.
 // The frame count and the start tick stay, so that the report times the whole show.
-void restartScene(ShowRecords& show, const Watch& watch) {
+void restartScene(ShowRecords& show, Watch& watch) {
+    watch.frame = 0;
     show.scene = watch.lastGood;
     ShowState& state = show.state;
     state.currentObject = 0;
@@ -91,85 +120,127 @@ bool readQuietly(const char* path, Scene& scene, int& stopStatus) {
     return true;
 }
 
+// The background half of a reload: reads, checks and reads into a scene, touching
+// nothing of the show's.
+void runReload(void* data) {
+    Reload& reload = *static_cast<Reload*>(data);
+    const char* path = reload.path.c_str();
+    const std::string quotedPath = platformQuotedPath(path);
+    const PlatformFileBytes file = platformReadRegularFile(path, kScriptByteLimit);
+    if (!file.opened) {
+        reload.refusal = "cannot open script " + quotedPath + ": " + file.error;
+        return;
+    }
+    if (!file.regular) {
+        reload.refusal = quotedPath + " is no longer a regular file";
+        return;
+    }
+    if (!file.read) {
+        reload.refusal = "cannot read script " + quotedPath + ": " + file.error;
+        return;
+    }
+    // Changed while it was read: the next look sees a new stamp and waits for it again.
+    if (!(platformFileStamp(path) == reload.stamp)) {
+        reload.changedMeanwhile = true;
+        return;
+    }
+    std::string error;
+    const char* snapshot = platformWriteScratchFile(file.bytes, error);
+    if (snapshot == nullptr) {
+        reload.refusal = error;
+        return;
+    }
+    const SceneCheck check = checkScene(snapshot);
+    reload.warnings = warningsText(path, check);
+    if (check.stopStatus != 0) {
+        // Located as the user named the script, once, in the form of --check's errors.
+        reload.refusal = diagnosticHeadline(path, check.stop);
+        reload.refusalEnd = " (the last good scene keeps running)";
+        return;
+    }
+    platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again
+    int stoppedWith = 0;
+    if (!readQuietly(snapshot, reload.scene, stoppedWith)) {
+        reload.refusal = platformEscapedPath(path) + ": the script stops the show with status " +
+                         std::to_string(stoppedWith);
+    }
+}
+
 void showTitle(const Watch& watch) {
-    std::string title = watch.title;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", watch.rate);
+    std::string title = watch.title + " - frame " + std::to_string(watch.frame);
+    if (!watch.paused) title += std::string(", ") + rate + " fps";
+    if (watch.speed.shift != 0) title += ", speed " + watchSpeedName(watch.speed);
     if (watch.refused) title += kRefusedTitle;
     if (watch.paused) title += kPausedTitle;
     platformSetTitle(title);
 }
 
-void keepLastGood(Watch& watch, const std::string& why) {
-    platformReportError("%s; the last good scene goes on", why.c_str());
+void keepLastGood(Watch& watch, const std::string& why, const std::string& end = kGoesOn) {
+    platformReportError("%s%s", why.c_str(), end.c_str());
     platformRefreshDisplay();
     watch.refused = true;
     showTitle(watch);
 }
 
-// Reads the script that now stands at stamp; true when the show was started again with it.
-bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stamp) {
-    const std::string quotedPath = platformQuotedPath(watch.path);
-    std::string bytes;
-    std::string error;
-    if (!stamp.exists) {
-        keepLastGood(watch, "cannot open script " + quotedPath + ": " + std::strerror(ENOENT));
-        return false;
+Reload reload;  // holds a whole scene: kept out of the stack
+
+// Takes up a finished reload: its warnings, then the new scene or the refusal.
+void finishReload(ShowRecords& show, Watch& watch) {
+    watch.reloading = false;
+    if (reload.changedMeanwhile) return;  // the new stamp is a change of its own
+    if (!reload.warnings.empty()) {
+        std::fputs(reload.warnings.c_str(), stderr);
+        std::fflush(stderr);
     }
-    if (!platformReadFileBytes(watch.path, kScriptByteLimit, bytes, error)) {
-        keepLastGood(watch, "cannot read script " + quotedPath + ": " + error);
-        return false;
+    if (!reload.refusal.empty()) {
+        keepLastGood(watch, reload.refusal, reload.refusalEnd);
+        return;
     }
-    // Changed while it was read: the next look sees a new stamp and waits for it again.
-    if (!(platformFileStamp(watch.path) == stamp)) return false;
-    const char* snapshot = platformWriteScratchFile(bytes, error);
-    if (snapshot == nullptr) {
-        keepLastGood(watch, error);
-        return false;
-    }
-    const SceneCheck check = checkScene(snapshot);
-    printWarnings(watch.path, check);
-    if (check.stopStatus != 0) {
-        // Located as the user named the script, once, in the form of --check's errors.
-        platformReportError("%s (the last good scene keeps running)",
-                            diagnosticHeadline(watch.path, check.stop).c_str());
-        platformRefreshDisplay();
-        watch.refused = true;
-        showTitle(watch);
-        return false;
-    }
-    platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again
-    static Scene fresh;
-    int stoppedWith = 0;
-    if (!readQuietly(snapshot, fresh, stoppedWith)) {
-        keepLastGood(watch, platformEscapedPath(watch.path) +
-                                ": the script stops the show with status " +
-                                std::to_string(stoppedWith));
-        return false;
-    }
-    watch.lastGood = fresh;
+    watch.lastGood = reload.scene;
     restartScene(show, watch);
     if (watch.refused) {
         watch.refused = false;
         showTitle(watch);
     }
     platformReportError("reloaded %s%s", platformEscapedPath(watch.path).c_str(),
-                        check.warnings.empty() ? "" : " (with the warnings above)");
+                        reload.warnings.empty() ? "" : " (with the warnings above)");
     platformRefreshDisplay();
-    return true;
 }
 
-// Reloads the script once a change has stood still.
+// Starts a reload once a change has stood still, and takes it up once it is done.
 void watchScript(ShowRecords& show, Watch& watch) {
-    const PlatformFileStamp stamp = platformFileStamp(watch.path);
-    if (scriptChangeSettled(watch.change, stamp, platformMilliseconds())) {
-        reloadScript(show, watch, stamp);
+    if (!watch.watched) return;
+    if (watch.reloading) {
+        if (platformBackgroundJobDone()) finishReload(show, watch);
+        return;
     }
+    const PlatformFileStamp stamp = platformFileStamp(watch.path);
+    if (!scriptChangeSettled(watch.change, stamp, platformMilliseconds())) return;
+    if (!stamp.exists) {
+        keepLastGood(watch, "cannot open script " + platformQuotedPath(watch.path) + ": " +
+                                std::strerror(stamp.lookupError));
+        return;
+    }
+    reload = Reload{};
+    reload.path = watch.path;
+    reload.stamp = stamp;
+    // Without a thread of its own (none could be started) the reload holds up the show once.
+    if (!platformStartBackgroundJob(runReload, &reload)) runReload(&reload);
+    watch.reloading = true;
+    // Where the job ran to its end at once, it is taken up now.
+    if (platformBackgroundJobDone()) finishReload(show, watch);
 }
 
-void writeNumberedScreenshot(Watch& watch) {
-    std::string name;
-    do {
-        name = watch.screenshotBase + "-shot-" + std::to_string(++watch.shotNumber) + ".png";
-    } while (platformFileStamp(name.c_str()).exists);
+// NAME-F.png for frame F of the scene; a name already taken is left alone for the next
+// free NAME-F-2.png, NAME-F-3.png, ...
+void writeFrameScreenshot(const Watch& watch) {
+    const std::string base = watch.screenshotBase + "-" + std::to_string(watch.frame);
+    std::string name = base + ".png";
+    for (int copy = 2; platformFileStamp(name.c_str()).exists; ++copy) {
+        name = base + "-" + std::to_string(copy) + ".png";
+    }
     std::string error;
     if (platformSaveScreen(name.c_str(), error)) {
         platformReportError("wrote the screenshot %s", platformEscapedPath(name.c_str()).c_str());
@@ -178,6 +249,47 @@ void writeNumberedScreenshot(Watch& watch) {
                             platformEscapedPath(name.c_str()).c_str(), error.c_str());
     }
     platformRefreshDisplay();
+}
+
+// One frame of the scene, counted.
+void runWatchedFrame(ShowRecords& show, Watch& watch) {
+    runFrame(show);
+    ++watch.frame;
+    ++watch.rateFrames;
+}
+
+// The scene one frame back: run again from its start, unseen and unpaced, as --start-frame
+// runs the frames before the first one shown; the report counts none of them again.
+void stepBack(ShowRecords& show, Watch& watch) {
+    if (watch.frame == 0) return;
+    const std::int64_t target = watch.frame - 1;
+    const std::uint32_t frameCount = show.state.frameCount;
+    restartScene(show, watch);
+    platformSetFramesUnseen(true);
+    while (watch.frame < target) {
+        if (watch.frame % kEndCheckFrames == 0 && platformEndRequested()) break;
+        runFrame(show);
+        ++watch.frame;
+    }
+    platformSetFramesUnseen(false);
+    show.state.frameCount = frameCount;
+}
+
+void changeSpeed(Watch& watch, int steps) {
+    if (!changeWatchSpeed(watch.speed, steps, platformReadTicks())) return;
+    platformSetPaceScale(watchSpeedFactor(watch.speed));
+    showTitle(watch);
+}
+
+// The counter and the rate in the title, twice a second while the show runs.
+void updateTitle(Watch& watch) {
+    const std::int64_t nowMs = platformMilliseconds();
+    const std::int64_t spanMs = nowMs - watch.rateSinceMs;
+    if (spanMs < kTitleIntervalMs) return;
+    watch.rate = static_cast<double>(watch.rateFrames) * 1000.0 / static_cast<double>(spanMs);
+    watch.rateSinceMs = nowMs;
+    watch.rateFrames = 0;
+    showTitle(watch);
 }
 
 // Handles the waiting keys; false when one of them ends the show. step is set by the right
@@ -190,16 +302,31 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
                 return false;
             case PlatformKey::space:
                 watch.paused = !watch.paused;
+                watch.rateSinceMs = platformMilliseconds();
+                watch.rateFrames = 0;
                 showTitle(watch);
                 break;
             case PlatformKey::rightArrow:
                 if (watch.paused) step = true;
                 break;
+            case PlatformKey::leftArrow:
+                if (watch.paused) {
+                    stepBack(show, watch);
+                    showTitle(watch);
+                }
+                break;
+            case PlatformKey::comma:
+                changeSpeed(watch, -1);
+                break;
+            case PlatformKey::period:
+                changeSpeed(watch, +1);
+                break;
             case PlatformKey::letterR:
                 restartScene(show, watch);
+                showTitle(watch);
                 break;
             case PlatformKey::letterS:
-                writeNumberedScreenshot(watch);
+                writeFrameScreenshot(watch);
                 break;
             default:
                 break;
@@ -208,41 +335,91 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
     return true;
 }
 
-}  // namespace
-
-PlatformFileStamp reportScriptWarnings(const char* path) {
-    const PlatformFileStamp stamp = platformFileStamp(path);
-    const SceneCheck check = checkScene(path);
-    // A script that stops is left to the reader, which stops exactly as the show does.
-    if (check.stopStatus == 0) printWarnings(path, check);
-    return stamp;
+// NAME of the s key's NAME-F.png: the screenshot's path without ".png", else the script's
+// name without its folder and ".scene", in the current folder.
+std::string screenshotBase(const char* path, const std::string& screenshotPath) {
+    std::string base = screenshotPath;
+    if (base.empty()) {
+        base = path;
+        base.erase(0, base.find_last_of('/') + 1);  // npos + 1 is 0: no folder
+        if (base.ends_with(".scene")) base.resize(base.size() - 6);
+        if (base.empty() || base == "." || base == "..") base = "smokedots";
+    }
+    if (base.ends_with(".png")) base.resize(base.size() - 4);
+    return base;
 }
 
-void watchLoop(ShowRecords& show, const char* path, const PlatformFileStamp& stamp,
+}  // namespace
+
+WatchedScript readWatchedScript(const char* path) {
+    WatchedScript script;
+    script.readPath = path;
+    script.stamp = platformFileStamp(path);
+    const PlatformFileBytes file = platformReadWholeFile(path, kScriptByteLimit);
+    if (!file.read) {
+        // One that cannot be opened stops in the reader, exactly as the show stops.
+        if (!file.opened) return script;
+        platformReportError("cannot read script %s: %s", platformQuotedPath(path).c_str(),
+                            file.error.c_str());
+        platformSetVideoMode(kVideoModeText);
+        platformExit(kExitScriptUnreadable);
+    }
+    std::string error;
+    const char* snapshot = platformWriteScratchFile(file.bytes, error);
+    if (snapshot == nullptr) {
+        // Without a snapshot the checker reads the script itself, as long as it is a file.
+        if (!file.regular) {
+            platformReportError("%s", error.c_str());
+            platformSetVideoMode(kVideoModeText);
+            platformExit(kExitScriptUnreadable);
+        }
+    } else {
+        script.readPath = snapshot;
+    }
+    script.watched = file.regular;
+    const SceneCheck check = checkScene(script.readPath.c_str());
+    if (check.stopStatus == 0) std::fputs(warningsText(path, check).c_str(), stderr);
+    if (!script.watched && std::strcmp(path, "-") == 0) {
+        platformReportError("the script from standard input was read once and will not be watched");
+    } else if (!script.watched) {
+        platformReportError("%s is not a regular file: it was read once and will not be watched",
+                            platformQuotedPath(path).c_str());
+    }
+    std::fflush(stderr);
+    return script;
+}
+
+void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
                const std::string& title, const std::string& screenshotPath) {
     static Watch watch;  // holds a whole scene: kept out of the stack
     watch.path = path;
+    watch.watched = script.watched;
     watch.title = title;
-    watch.screenshotBase = "smokedots";
-    if (!screenshotPath.empty()) {
-        watch.screenshotBase = screenshotPath;
-        if (watch.screenshotBase.ends_with(".png")) {
-            watch.screenshotBase.resize(watch.screenshotBase.size() - 4);
-        }
-    }
+    watch.screenshotBase = screenshotBase(path, screenshotPath);
     watch.lastGood = show.scene;
-    watch.change.loaded = stamp;
+    watch.change.loaded = script.stamp;
 
     startTiming(show.state, platformReadTicks());
+    startWatchSpeed(watch.speed, show.state.startTicks);
+    watch.rateSinceMs = platformMilliseconds();
+    showTitle(watch);
     while (!platformEndRequested()) {
         bool step = false;
         if (!handleKeys(show, watch, step)) break;
         watchScript(show, watch);
         if (!watch.paused || step) {
-            runFrame(show);
+            runWatchedFrame(show, watch);
+            if (step) showTitle(watch);
         } else {
             platformIdle(kPausedWaitMs);
         }
+        if (!watch.paused) updateTitle(watch);
     }
-    stopTiming(show.state, platformReadTicks());
+    // Time at another speed counts at that speed: the rate reads as the show's own.
+    show.state.elapsedTicks = watchSpeedTicks(watch.speed, platformReadTicks());
+    // A reload still under way is told to stop; the report does not wait long for it.
+    if (watch.reloading) {
+        platformCancelBackgroundJob();
+        platformWaitForBackgroundJob(kCancelWaitMs);
+    }
 }

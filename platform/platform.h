@@ -29,6 +29,9 @@ struct PlatformOptions {
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
     // screenshotPath without ".png"; sorted, without repeats.
     std::vector<std::int64_t> screenshotFrames;
+    // The script is read from standard input ("-"), so no key can come from there, as
+    // when standard input is not a terminal.
+    bool scriptFromStandardInput = false;
 };
 
 // Start and end. platformStart is called before any other service; a later call only
@@ -144,7 +147,19 @@ void platformCloseTextFile(PlatformTextFile* file);
 // on demand, and the files --picture reads.
 
 // A key press as the authoring keys see it.
-enum class PlatformKey { none, space, rightArrow, letterR, letterS, letterQ, escape, other };
+enum class PlatformKey {
+    none,
+    space,
+    rightArrow,
+    leftArrow,
+    comma,
+    period,
+    letterR,
+    letterS,
+    letterQ,
+    escape,
+    other
+};
 // Takes one whole key press from the terminal or the window when one is waiting, without
 // waiting for one: none when no key is waiting.
 PlatformKey platformTakeKey();
@@ -157,6 +172,13 @@ void platformIdle(int milliseconds);
 // Sets the title of the window, or of the terminal when the show is drawn in it (the
 // terminal's own title comes back when the show ends).
 void platformSetTitle(const std::string& title);
+// The pace of the show as a factor of the options' frames per second (1: as given; 0.5:
+// half as fast); the pace starts anew from the next frame. A show without pacing stays so.
+void platformSetPaceScale(double scale);
+// While unseen, presented frames are only computed: not paced, not shown, not recorded,
+// and not counted toward the frame limit, the start frame or the listed screenshots. Video
+// memory still takes them, so the screen shows the last one once it is drawn again.
+void platformSetFramesUnseen(bool unseen);
 // Draws every cell of the terminal display again at the next frame, after other text was
 // written over it. Nothing for the other displays.
 void platformRefreshDisplay();
@@ -171,9 +193,12 @@ void platformCloseAllTextFiles();
 // Milliseconds of a monotonic clock, for waits that have nothing to do with the show's pace.
 std::int64_t platformMilliseconds();
 
-// What tells that a file was changed: its identity, size and modification time.
+// What tells that a file was changed: its identity, size and modification time; for a
+// path that cannot be looked up, why (an errno value: a missing file, a loop of symbolic
+// links, a folder without permission).
 struct PlatformFileStamp {
     bool exists = false;
+    int lookupError = 0;  // 0 when the file exists
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
@@ -181,10 +206,44 @@ struct PlatformFileStamp {
     bool operator==(const PlatformFileStamp&) const = default;
 };
 PlatformFileStamp platformFileStamp(const char* path);
-// All bytes of a file (not a directory), at most limit of them. False, with error saying why (in
-// words, as "No such file or directory" or "larger than 1048576 bytes"), when it cannot.
+// All bytes of a file (not a directory; "-" is standard input), at most limit of them. False, with
+// error saying why (in words, as "No such file or directory" or "larger than 1048576 bytes"), when
+// it cannot.
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error);
+// A whole file read into memory for the checker and the reader to share.
+struct PlatformFileBytes {
+    bool opened = false;   // false: error says why the file could not be opened
+    bool read = false;     // false: error says why
+    bool regular = false;  // the file was a regular file (one that can be watched)
+    std::string bytes;
+    std::string error;  // in words, as "No such file or directory"
+};
+// Reads a regular file of at most limit bytes and never waits: the file is opened without
+// blocking, and anything but a regular file (a FIFO, a device, a socket, a folder) is left
+// unread with regular false.
+PlatformFileBytes platformReadRegularFile(const char* path, std::size_t limit);
+// Reads a file of any kind once, at most limit bytes, waiting for it as the show's reader
+// waits for its script (a FIFO's writer, a pipe's data); a signal that ends the show ends
+// the process there, as in platformOpenTextFile. The path "-" is standard input, which is
+// never regular: it cannot be read again.
+PlatformFileBytes platformReadWholeFile(const char* path, std::size_t limit);
+
+// Background work: one job at a time runs beside the show, so that a long task (reading
+// and checking a large script) does not hold up the frames. The job must touch only what
+// the show's thread leaves alone until the job is done; it gets no signals, and a trial it
+// begins is its own (the show's text and errors still reach the console). Where no second
+// thread can run (a web page), the job runs to its end inside platformStartBackgroundJob.
+// False when a job is still running or no thread could be started.
+bool platformStartBackgroundJob(void (*job)(void* data), void* data);
+// True when no job is running: the last one has finished and its results can be read.
+bool platformBackgroundJobDone();
+// Asks the running job to finish early: the text files it reads end at the next line and
+// whole-file reads stop. Its results are then to be thrown away.
+void platformCancelBackgroundJob();
+// Waits up to milliseconds for the running job to finish; true when none is running.
+bool platformWaitForBackgroundJob(int milliseconds);
+
 // Writes bytes into the process's private scratch file (held in memory, gone with the
 // process) and returns a path that opens it, or nullptr with error saying why. Each call
 // replaces the contents.
@@ -213,7 +272,10 @@ struct BundledScene {
 };
 std::string platformSceneFolder();
 std::vector<BundledScene> platformBundledScenes();  // sorted by name
-// The script to open for the name on the command line: the name itself, unless it has no
-// slash, is not a file in the current folder, and a bundled scene of that name (with or
-// without ".scene") exists.
+// The installed documentation (the README, the scene format), "" when the program does
+// not run from an installed tree.
+std::string platformDocumentFolder();
+// The script to open for the name on the command line: the name itself ("-" stays "-",
+// standard input), unless it has no slash, is not a file in the current folder, and a bundled scene
+// of that name (with or without ".scene") exists.
 std::string platformScriptPath(const char* name);

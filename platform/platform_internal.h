@@ -27,6 +27,17 @@ int platformEndingSignal();
 // is stopped and is taken again, with the picture redrawn, when it continues.
 void jobControlStart();
 
+// The options in force before platformStart: no display and no pacing.
+inline PlatformOptions platformOptionsBeforeStart() {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}
+
+// Video memory and the colours (video_memory.cpp): every switch of mode clears the memory.
+void videoMemoryClear();
+
 // Video (video.cpp). videoStart hands it the options of platformStart.
 void videoStart(const PlatformOptions& options);
 std::uint64_t videoFramesPresented();
@@ -40,7 +51,7 @@ void videoPollWindow(DisplayInput& input);
 void videoShutdown();
 
 // The terminal on standard input (terminal_mode.cpp).
-void terminalModeStart();
+void terminalModeStart(bool scriptFromStandardInput);
 bool terminalInputIsTerminal();
 // Raw mode: keys one by one, no echo, no line editing, no output flow control; Ctrl+C and
 // Ctrl+\ stay signals. Async-signal-safe, as are Restore, Suspend and Resume.
@@ -73,14 +84,19 @@ std::size_t terminalAwaitReplies(int timeoutMs, char* replies, std::size_t capac
 // True while a reply may still come late: input is then read as it arrives.
 bool terminalRepliesAwaited();
 
-// The trial under way, or nullptr (trial.cpp).
+// The trial under way on this thread, or nullptr (trial.cpp).
 PlatformTrial* activeTrial();
+// True on the background job's thread once it was asked to finish early.
+bool backgroundJobCancelled();
 
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one.
 bool consoleIsTerminal();
 void consoleClearScreen();
 // Flushes standard output, remembering a failed write for consoleFinishOutput.
 void consoleFlush();
+// Standard output's reader went away: the terminal is put back and the program ends as by
+// SIGPIPE (which is otherwise ignored, so that other pipes fail with EPIPE where written).
+[[noreturn]] void standardOutputBroken();
 // Flushes standard output at the end of the process. When a write to it failed, one line
 // on standard error says so and a status of 0 becomes 1; a failing status stays.
 int consoleFinishOutput(int status);

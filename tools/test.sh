@@ -13,16 +13,16 @@ started=$SECONDS
 stage() { echo "=== $* ($((SECONDS - started)) s)"; }
 
 stage "release build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_TESTS=ON -DSMOKEDOTS_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
-stage "Debian package: built, installed, run and removed"
-tools/package-check.sh build
+stage "Debian package: built with the distribution's flags, checked, installed, run and removed"
+SMOKEDOTS_JOBS=$jobs tools/package-check.sh
 
 stage "sanitizer build and tests"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMOKEDOTS_SANITIZE=ON \
-  -DSMOKEDOTS_BENCH=OFF
+  -DSMOKEDOTS_TESTS=ON -DSMOKEDOTS_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \

@@ -3,10 +3,10 @@
 // an absolute deadline. The wait for the deadline is where the show yields to the browser
 // (Asyncify's sleep), so the frame loop stays a plain loop; a show that runs unpaced, or
 // behind its pace, still yields at least every kLongestRunMs so the page never freezes.
+// Frames before the start frame (the page's seek) are computed unpaced and unseen, as on
+// the command line; after a shown frame the page's player may hold the show (paused).
 #include <emscripten.h>
 #include <time.h>
-
-#include <cstring>
 
 #include "platform/browser/host.h"
 #include "platform/colour.h"
@@ -16,16 +16,17 @@
 
 namespace {
 
-constexpr std::size_t kVideoBytes = 64000;
 constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 constexpr std::int64_t kLongestRunMs = 50;
 
-std::uint8_t videoMemory[kVideoBytes];
-ColourTable colourTable;
+// Video memory and the colours are shared with the other build (video_memory.cpp).
+std::uint8_t* const videoMemory = platformVideoMemory();
+const ColourTable& colourTable = platformColourTable();
 int videoMode = kVideoModeText;
 
 FramePacing pacing;
 std::uint64_t framesPresented = 0;
+std::uint64_t framesShownInGraphics = 0;
 std::int64_t lastYieldNs = 0;
 
 std::int64_t monotonicNowNs() {
@@ -39,6 +40,20 @@ void yieldToBrowser(std::int64_t milliseconds) {
     lastYieldNs = monotonicNowNs();
 }
 
+bool frameIsShown(std::uint64_t frame) {
+    return static_cast<std::int64_t>(frame) >= platformActiveOptions().startFrame;
+}
+
+// Paused: the module sleeps until the page releases it (play, step, a key, another run);
+// the pace starts afresh after, so the frames after a pause do not hurry to catch up.
+void waitWhileHeld() {
+    if (smokedots_frame_held() == 0) return;
+    do smokedots_wait_for_release();
+    while (smokedots_frame_held() != 0);
+    pacing = FramePacing{};
+    lastYieldNs = monotonicNowNs();
+}
+
 }  // namespace
 
 void platformSetVideoMode(int mode) {
@@ -46,36 +61,30 @@ void platformSetVideoMode(int mode) {
     const bool wasGraphics = videoMode == kVideoModeGraphics;
     const bool isGraphics = mode == kVideoModeGraphics;
     const bool changed = mode != videoMode;
+    // A show that left graphics mode without a frame on the canvas (0 frames) leaves the
+    // screen as it stood, in its colours, as the native screenshot does.
+    if (wasGraphics && framesShownInGraphics == 0) browserDisplayShow(videoMemory, colourTable);
     videoMode = mode;
-    std::memset(videoMemory, 0, sizeof videoMemory);
+    videoMemoryClear();
     // As on the terminal, a switch to the mode already set keeps the text on the screen.
     if (changed) consoleClearScreen();
     if (isGraphics && !wasGraphics) {
         pacing = FramePacing{};
         lastYieldNs = monotonicNowNs();
+        framesShownInGraphics = 0;
         smokedots_graphics_mode(1);
     }
     // The canvas keeps the last frame after the show, for the page's picture download.
     if (wasGraphics && !isGraphics) smokedots_graphics_mode(0);
 }
 
-std::uint8_t* platformVideoMemory() {
-    return videoMemory;
-}
-
-void platformWriteColour(std::uint8_t index, std::uint8_t red, std::uint8_t green,
-                         std::uint8_t blue) {
-    colourTable.red[index] = red & 63;
-    colourTable.green[index] = green & 63;
-    colourTable.blue[index] = blue & 63;
-}
-
-const ColourTable& platformColourTable() {
-    return colourTable;
-}
+// A page has no authoring keys: the pace and the frames' being shown never change there.
+void platformSetPaceScale(double) {}
+void platformSetFramesUnseen(bool) {}
 
 void platformPresentVideo() {
-    const int framesPerSecond = platformActiveOptions().framesPerSecond;
+    const bool shown = frameIsShown(framesPresented);
+    const int framesPerSecond = shown ? platformActiveOptions().framesPerSecond : 0;
     std::int64_t nowNs = monotonicNowNs();
     if (framesPerSecond > 0) {
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
@@ -87,9 +96,20 @@ void platformPresentVideo() {
             nowNs = lastYieldNs;
         }
     }
-    if (nowNs - lastYieldNs >= kLongestRunMs * kNanosecondsPerMillisecond) yieldToBrowser(0);
-    if (videoMode == kVideoModeGraphics) browserDisplayPresent(videoMemory, colourTable);
+    if (nowNs - lastYieldNs >= kLongestRunMs * kNanosecondsPerMillisecond) {
+        if (!shown) {
+            smokedots_seek_progress(static_cast<double>(framesPresented),
+                                    static_cast<double>(platformActiveOptions().startFrame));
+        }
+        yieldToBrowser(0);
+    }
+    const bool onCanvas = shown && videoMode == kVideoModeGraphics;
+    if (onCanvas) {
+        browserDisplayPresent(videoMemory, colourTable, framesPresented);
+        ++framesShownInGraphics;
+    }
     ++framesPresented;
+    if (onCanvas) waitWhileHeld();
 }
 
 void browserYieldWhenDue() {

@@ -41,7 +41,14 @@ std::int64_t platformMilliseconds() {
 PlatformFileStamp platformFileStamp(const char* path) {
     PlatformFileStamp stamp;
     struct stat info {};
-    if (path == nullptr || stat(path, &info) != 0) return stamp;
+    if (path == nullptr) {
+        stamp.lookupError = ENOENT;
+        return stamp;
+    }
+    if (stat(path, &info) != 0) {
+        stamp.lookupError = errno;
+        return stamp;
+    }
     stamp.exists = true;
     stamp.device = static_cast<std::uint64_t>(info.st_dev);
     stamp.inode = static_cast<std::uint64_t>(info.st_ino);
@@ -54,7 +61,9 @@ PlatformFileStamp platformFileStamp(const char* path) {
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error) {
     bytes.clear();
-    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    // "-" is standard input, through a copy of its descriptor that is closed as any other.
+    const int descriptor = std::strcmp(path, "-") == 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                                       : open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         error = std::strerror(errno);
         return false;

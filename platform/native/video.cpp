@@ -4,7 +4,6 @@
 // to the show's pace by an absolute deadline, without relying on the display's refresh.
 #include <time.h>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +14,9 @@
 
 namespace {
 
-constexpr std::size_t kVideoBytes = 64000;
-
-std::uint8_t videoMemory[kVideoBytes];
-ColourTable colourTable;
+// Video memory and the colours are shared with the other build (video_memory.cpp).
+std::uint8_t* const videoMemory = platformVideoMemory();
+const ColourTable& colourTable = platformColourTable();
 int videoMode = kVideoModeText;
 
 enum class ActiveDisplay { none, window, terminal };
@@ -27,15 +25,12 @@ bool recording = false;
 bool displayFailed = false;  // the window ended the show by a failure: exit status 1
 
 // The options of platformStart; until then no display and no pacing.
-PlatformOptions activeOptions = [] {
-    PlatformOptions options;
-    options.display = DisplayKind::none;
-    options.framesPerSecond = 0;
-    return options;
-}();
+PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 FramePacing pacing;
+double paceScale = 1.0;     // platformSetPaceScale
+bool framesUnseen = false;  // platformSetFramesUnseen
 std::uint64_t framesPresented = 0;
 
 std::int64_t monotonicNowNs() {
@@ -54,7 +49,7 @@ void sleepUntil(std::int64_t deadlineNs) {
 // The next of the frames listed for screenshots (options.screenshotFrames, sorted).
 std::size_t nextListedScreenshot = 0;
 
-// NAME-F.png after frame F, NAME being the screenshot's path without ".png".
+// The screenshot after frame F when F is listed.
 void writeListedScreenshot(const PlatformOptions& options) {
     const std::vector<std::int64_t>& frames = options.screenshotFrames;
     while (nextListedScreenshot < frames.size() &&
@@ -66,17 +61,8 @@ void writeListedScreenshot(const PlatformOptions& options) {
         return;
     }
     ++nextListedScreenshot;
-    std::string name = options.screenshotPath;
-    constexpr std::string_view kSuffix = ".png";
-    if (name.size() >= kSuffix.size() && name.ends_with(kSuffix)) {
-        name.resize(name.size() - kSuffix.size());
-    }
-    name += "-" + std::to_string(framesPresented) + ".png";
-    std::string error;
-    if (!writeScreenshot(name.c_str(), videoMemory, colourTable, options.screenshotScale, error)) {
-        platformReportError("cannot write the screenshot %s: %s",
-                            platformEscapedPath(name.c_str()).c_str(), error.c_str());
-    }
+    listedScreenshotTake(options, static_cast<std::int64_t>(framesPresented), videoMemory,
+                         colourTable);
 }
 
 void openTerminalDisplayOrNone(const PlatformOptions& options) {
@@ -178,31 +164,17 @@ void platformSetVideoMode(int mode) {
     // such as an error line just written for the user.
     const bool changed = mode != videoMode;
     videoMode = mode;
-    std::memset(videoMemory, 0, sizeof videoMemory);
+    videoMemoryClear();
     if (changed) consoleClearScreen();
     if (isGraphics && !wasGraphics) enterGraphics();
 }
 
-std::uint8_t* platformVideoMemory() {
-    return videoMemory;
-}
-
-void platformWriteColour(std::uint8_t index, std::uint8_t red, std::uint8_t green,
-                         std::uint8_t blue) {
-    colourTable.red[index] = red & 63;
-    colourTable.green[index] = green & 63;
-    colourTable.blue[index] = blue & 63;
-}
-
-const ColourTable& platformColourTable() {
-    return colourTable;
-}
-
 void platformPresentVideo() {
+    if (framesUnseen) return;
     const PlatformOptions& options = activeOptions;
     // Frames before the start frame are only computed: no pace, no display, no recording.
     const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
-    const int framesPerSecond = shown ? options.framesPerSecond : 0;
+    const double framesPerSecond = shown ? options.framesPerSecond * paceScale : 0;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
@@ -244,6 +216,17 @@ void platformIdle(int milliseconds) {
 void platformSetTitle(const std::string& title) {
     if (activeDisplay == ActiveDisplay::window) windowSetTitle(title.c_str());
     if (activeDisplay == ActiveDisplay::terminal) terminalDisplaySetTitle(title.c_str());
+}
+
+void platformSetPaceScale(double scale) {
+    if (scale == paceScale || scale <= 0) return;
+    paceScale = scale;
+    pacing = FramePacing{};  // deadlines counted at the old pace no longer hold
+}
+
+void platformSetFramesUnseen(bool unseen) {
+    if (framesUnseen && !unseen) pacing = FramePacing{};  // the pace starts from now
+    framesUnseen = unseen;
 }
 
 void platformRefreshDisplay() {

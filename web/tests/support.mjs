@@ -94,7 +94,10 @@ export function checkEqual(actual, expected, what) {
 }
 
 // Runs the tests one after another; prints "web tests: N passed, M failed" at the end.
-export async function runTests(tests) {
+// SMOKEDOTS_WEB_ONLY (a regular expression) runs only the tests whose names match it.
+export async function runTests(allTests) {
+  const only = process.env.SMOKEDOTS_WEB_ONLY ? new RegExp(process.env.SMOKEDOTS_WEB_ONLY) : null;
+  const tests = only ? allTests.filter(([name]) => only.test(name)) : allTests;
   let passed = 0;
   let failed = 0;
   for (const [name, test] of tests) {
