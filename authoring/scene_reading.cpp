@@ -76,3 +76,9 @@ SceneReading readSceneObserved(const char* path, ScriptObserver& observer) {
     startScriptPosition(nullptr, "script");
     return std::move(*reading);
 }
+
+SceneReading readSceneObserved(const char* path) {
+    ScriptObserver dropping;
+    dropping.lineHandler = [](void*, const std::vector<ScriptEvent>&) {};
+    return readSceneObserved(path, dropping);
+}

@@ -26,3 +26,5 @@ struct SceneReading {
 // handler, whose last line is handed over before this returns); the console text is not
 // kept. Safe to call any number of times in one process.
 SceneReading readSceneObserved(const char* path, ScriptObserver& observer);
+// The same, for the scene alone: no event is kept.
+SceneReading readSceneObserved(const char* path);

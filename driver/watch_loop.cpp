@@ -41,11 +41,11 @@ constexpr char kGoesOn[] = "; the last good scene goes on";
 struct Reload {
     std::string path;
     PlatformFileStamp stamp;
-    bool changedMeanwhile = false;  // the script changed while it was read: nothing to do
-    std::string warnings;           // the checker's warnings, ready for standard error
-    std::string refusal;            // not empty: why the last good scene goes on
+    bool changedMeanwhile = false;     // the script changed while it was read: nothing to do
+    std::string warnings;              // the checker's warnings, ready for standard error
+    std::string refusal;               // not empty: why the last good scene goes on
     std::string refusalEnd = kGoesOn;  // what the refusal line ends with
-    Scene scene;                    // the new scene, when there is no refusal
+    Scene scene;                       // the new scene, when there is no refusal
 };
 
 struct Watch {
