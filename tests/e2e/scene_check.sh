@@ -141,6 +141,25 @@ if ! ldd "$program" 2>/dev/null | grep -q libasan; then
   [ "$(cat "$work/bigx.status")" -eq 0 ] || fail "--explain of 10 MB: $(tail -n 3 "$work/bigx.err")"
 fi
 
+# Memory short anywhere: "Not enough memory." and status 5, as the frame buffers' failure
+# gives, never an abort; some limit on the way up lets the check finish.
+if ! ldd "$program" 2>/dev/null | grep -q libasan; then
+  shorts=0
+  yes 'ir   1' | head -c 200000 >"$work/fields.scene"
+  for limit in 5000 6000 7000 8000 9000 10000 12000 16000; do
+    (ulimit -v $limit; exec "$program" --check "$work/fields.scene" </dev/null >"$work/short.out" 2>/dev/null)
+    short_status=$?
+    case $short_status in
+      1) ;;
+      5) shorts=$((shorts + 1))
+         [ "$(cat "$work/short.out")" = "Not enough memory." ] || fail "short memory: $(cat "$work/short.out")" ;;
+      127) ;;  # the limit too small for the program to be loaded at all
+      *) fail "under ulimit -v $limit: status $short_status" ;;
+    esac
+  done
+  [ "$shorts" -gt 0 ] || echo "note: no limit tried made the check short of memory"
+fi
+
 # Any bytes: no crash and an allowed status.
 head -c 4000 /dev/urandom >"$work/noise.scene"
 run noise --check "$work/noise.scene"
