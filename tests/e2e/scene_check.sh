@@ -81,6 +81,9 @@ grep -q $'\033' "$err" && fail "--check wrote escape sequences to a file: $(cat 
 grep -qxF 'ir \x1b[2J\x1b]0;pwned\x07' "$err" || fail "--check: script line not escaped: $(cat -v "$err")"
 grep -qxF '   ^~~~~~' "$err" || fail "--check: caret not under the escaped field: $(cat "$err")"
 tail -n 1 "$err" | grep -qxE '[0-9]+ warnings, 0 errors' || fail "--check: no count: $(tail -n 1 "$err")"
+run many_explain --explain "$work/many.scene"
+grep -q $'\033' "$out" && fail "--explain echoed escape sequences: $(cat -v "$out")"
+grep -qF '   4  ir \x1b[2J\x1b]0;pwned\x07' "$out" || fail "--explain: line not escaped: $(cat -v "$out")"
 
 # Colour: GCC's palette with --color=always (also under NO_COLOR), none with never.
 run colour --check --color=always "$work/broken.scene"
