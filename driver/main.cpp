@@ -13,6 +13,7 @@
 #include "driver/options.h"
 #include "driver/picture_command.h"
 #include "driver/scene_modes.h"
+#include "driver/scene_names.h"
 #include "driver/timing.h"
 #include "driver/watch_loop.h"
 #include "platform/platform.h"
@@ -25,25 +26,7 @@ ShowRecords show;
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitScriptUnreadable = 6;
-constexpr int kExitNoScenes = 1;
 constexpr int kExitMemoryShort = 5;
-
-// --list-scenes: one line a scene, its name and its description in columns.
-int listScenes() {
-    const std::vector<BundledScene> scenes = platformBundledScenes();
-    if (scenes.empty()) {
-        std::fprintf(stderr, "smokedots: no bundled scenes were found%s%s\n",
-                     platformSceneFolder().empty() ? "" : " in ", platformSceneFolder().c_str());
-        return kExitNoScenes;
-    }
-    std::size_t width = 0;
-    for (const BundledScene& scene : scenes) width = std::max(width, scene.name.size());
-    for (const BundledScene& scene : scenes) {
-        platformPrint("%-*s  %s\n", static_cast<int>(width), scene.name.c_str(),
-                      scene.description.c_str());
-    }
-    return 0;
-}
 
 // Memory kept aside for the last words when an allocation fails.
 constexpr std::size_t kReserveBytes = 256 * 1024;
@@ -94,6 +77,7 @@ int main(int argumentCount, char** arguments) {
             return kExitScriptUnreadable;
         }
         const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
+        stopIfMistypedScene(commandLine.scriptPath, scriptPath);
         int status = 0;
         if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
         if (commandLine.checkScript) {
@@ -126,6 +110,7 @@ int main(int argumentCount, char** arguments) {
 
     show.state.objectTimer = 0;
     const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
+    stopIfMistypedScene(commandLine.scriptPath, scriptPath);
     // Under --watch the script is read once into memory; the reader takes it from there.
     WatchedScript watched;
     if (commandLine.watch) watched = readWatchedScript(scriptPath.c_str());

@@ -2,10 +2,12 @@
 // scenes, Run, Share, the picture download and fullscreen. Keys are the show's only while
 // the show (its section) has focus; clicks and taps on the screen are its key presses.
 // Nothing moves the focus but the user and the Run button, which takes it to the show.
+import { draftOf, saveDraft } from './drafts.js';
 import { Editor } from './editor.js';
 import { showKeyAction } from './keys.js';
 import { fromEditor, toEditor } from './line_ends.js';
 import { Player } from './player.js';
+import { Recording, recordingSupported } from './recorder.js';
 import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, fragmentParts, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
@@ -39,11 +41,14 @@ const kDefaultScene = 'galaxy.scene';
 const kEditedName = 'scene.scene';
 const kDoubleClickMs = 300;
 const kCheckDelayMs = 400;
+const kDraftDelayMs = 300;
 
 let activeRun = null;  // the host of the run the page shows
 let lastGood = null;   // { text, name } of the last scene that reached the show
 let sceneName = kEditedName;
 let lineEnd = '\n';    // the line end of the scene in the editor (see line_ends.js)
+let edited = false;    // the editor's text was typed into since it was loaded
+let draftTimer = null;
 let nextRunId = 1;
 let checkFindings = [];  // the checker's findings on checkedText
 let checkedText = null;
@@ -106,6 +111,8 @@ function updateShowState() {
   };
   $('screen').setAttribute('aria-label', `The show's screen, ${scene}: ${described[state]}`);
   textScreen.setBlinking(state === 'waiting');
+  player.waiting = state === 'waiting';
+  player.render();
   $('show').dataset.state = state;
 }
 
@@ -176,16 +183,22 @@ function makeHost(text, name, { autoplay = false } = {}) {
     // The player holds the show after a shown frame while paused, unless a step or a key
     // lets it go on.
     frameHeld() {
-      if (host.retired || host.keys > 0 || !player.paused) return false;
+      if (host.retired || host.keys > 0) return false;
+      if (recording?.behind()) return true;  // the recording's encoder catches up first
+      if (!player.paused) return false;
       if (host.stepCredits > 0) {
         host.stepCredits -= 1;
         return false;
       }
       return true;
     },
+    frameHeldNow() {
+      if (host.retired || host.keys > 0) return false;
+      return Boolean(recording?.behind()) || (player.paused && host.stepCredits === 0);
+    },
     whenReleased(wakeUp) {
       releaseWaiters.push(wakeUp);
-      if (host.retired || host.keys > 0 || !player.paused || host.stepCredits > 0) wake(releaseWaiters);
+      if (!host.frameHeldNow()) wake(releaseWaiters);
     },
     release({ step = false } = {}) {
       if (step) host.stepCredits += 1;
@@ -315,19 +328,60 @@ function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, auto
   return host;
 }
 
-// The scene into the editor (its carriage returns marked) and onto the show.
+const sceneLabel = (name) => (name === kEditedName ? 'your scene' : name.replace(/\.scene$/, ''));
+
+// The scene into the editor (its carriage returns marked) and onto the show. An edited
+// text it replaces stays one Ctrl+Z away in the editor and in its draft, and a message
+// says so, with a button that brings it back.
 function loadScene(text, name, options = {}) {
+  const replaced = edited ? sceneName : null;
+  if (replaced) {
+    clearTimeout(draftTimer);
+    saveDraft(replaced, editorScene());
+  }
   sceneName = name;
   const shown = toEditor(text);
   lineEnd = shown.lineEnd;
-  editor.setText(shown.text);
-  return run(text, options);
+  editor.setText(shown.text, { undoable: edited });
+  edited = false;
+  const host = run(text, options);
+  if (replaced) {
+    showMessage(`Your edit of ${sceneLabel(replaced)} was replaced: Ctrl+Z in the editor brings it back, and it is kept in this browser.`,
+      'info', { label: 'Bring my edit back', run: () => restoreDraft(replaced) });
+  } else {
+    offerDraft(name, text);
+  }
+  return host;
 }
 
-async function fetchScene(name) {
-  const response = await fetch(`scenes/${encodeURIComponent(name)}`);
-  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+// A draft kept for name that differs from text is offered with a button.
+function offerDraft(name, text) {
+  const draft = draftOf(name);
+  if (!draft || draft.text === text) return;
+  const when = new Date(draft.savedMs).toLocaleString();
+  showMessage(`Your edit of ${sceneLabel(name)} from ${when} is kept in this browser.`, 'info',
+    { label: 'Open my edit', run: () => restoreDraft(name) });
+}
+
+function restoreDraft(name) {
+  const draft = draftOf(name);
+  if (!draft) return;
+  loadScene(draft.text, name);
+  edited = true;  // the draft is an edit: replacing it keeps it too
+  if (name !== kEditedName) $('scenes').value = '';
+}
+
+// A file of the site; the single-file page carries its scenes and their list inside.
+async function siteText(file) {
+  const inline = globalThis.smokedotsInline?.files?.[file];
+  if (inline !== undefined) return inline;
+  const response = await fetch(file);
+  if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
   return response.text();
+}
+
+function fetchScene(name) {
+  return siteText(`scenes/${encodeURIComponent(name)}`);
 }
 
 async function chooseBundled(name) {
@@ -428,6 +482,11 @@ function seek(frame) {
   if (host) run(host.text, { name: host.name, startFrame: Math.max(0, frame - 1) });
 }
 player.onRestart = restart;
+player.onStart = () => {
+  if (showState() !== 'waiting') return false;
+  showKey();
+  return true;
+};
 player.onSeek = seek;
 
 // F11 switches the screen's fullscreen wherever the focus is, as the browser's would.
@@ -510,6 +569,10 @@ $('run').addEventListener('click', () => {
   $('show').focus({ preventScroll: true });
 });
 $('source').addEventListener('input', () => {
+  if (editor.replacing) return;
+  edited = true;
+  clearTimeout(draftTimer);
+  draftTimer = setTimeout(() => saveDraft(sceneName, editorScene()), kDraftDelayMs);
   $('scenes').value = '';  // the menu's scene is no longer what the editor holds
   runFindings = [];
   checkEditorText({ delayMs: kCheckDelayMs });
@@ -521,6 +584,46 @@ $('png').addEventListener('click', async () => {
   download(await screen.toPngBlob(), 'smokedots.png');
 });
 $('fullscreen').addEventListener('click', () => toggleFullscreen());
+
+// Record: a clip from the frame on the screen on, downloaded as NAME.webm when it stops.
+let recording = null;
+function toggleRecording(seconds = Number($('record-length').value)) {
+  if (recording) {
+    recording.stop();
+    return;
+  }
+  const name = sceneName.replace(/\.scene$/, '') || 'smokedots';
+  recording = new Recording($('screen'), {
+    seconds,
+    ready: () => activeRun?.release(),
+    done: (blob) => {
+      recording = null;
+      screen.onFrame = null;
+      $('record').textContent = 'Record';
+      download(blob, `${name}.webm`);
+    },
+  });
+  screen.onFrame = () => recording?.addFrame();
+  $('record').textContent = 'Stop recording';
+}
+if (recordingSupported()) $('record').addEventListener('click', () => toggleRecording());
+else $('recording').hidden = true;
+// Open file: a .scene file from the machine, run as it is; Save file: the editor's scene.
+$('open-file').addEventListener('click', () => $('file').click());
+$('file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  event.target.value = '';
+  if (!file) return;
+  if (file.size > 4 * 1024 * 1024) {
+    showMessage(`${file.name} is too large to be a scene (${file.size} bytes).`);
+    return;
+  }
+  $('scenes').value = '';
+  loadScene(await file.text(), file.name);
+});
+$('save-file').addEventListener('click', () => {
+  download(new Blob([editorScene()], { type: 'text/plain' }), sceneName.endsWith('.scene') ? sceneName : `${sceneName}.scene`);
+});
 
 // The scene menu loads a scene when one is picked from its list, or with Enter; the arrow
 // keys only move through it (loading at each step would replace the editor's text).
@@ -537,21 +640,40 @@ $('scenes').addEventListener('change', (event) => {
   if (performance.now() - menuKeyMs < 500) return;
   if (event.target.value) chooseBundled(event.target.value);
 });
-window.addEventListener('hashchange', () => openFragment());
+window.addEventListener('hashchange', () => {
+  applyEmbedMode();
+  openFragment();
+});
+
+// Embed mode ("#embed&scene=..."): only the screen and a small play button, for a frame in
+// another page.
+function applyEmbedMode() {
+  const embed = fragmentParts(window.location.hash).embed;
+  document.body.classList.toggle('embed', embed);
+  $('play').title = embed ? 'Start, pause and play the show' : '';
+}
 
 async function start() {
+  applyEmbedMode();
+  // A copy of the site for the next visit without a network (not in the single-file page).
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol) && !globalThis.smokedotsInline) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('smokedots: no offline copy:', error));
+  }
   preloadModule().catch((error) => showMessage(`The show's module cannot be loaded: ${error.message}`));
   let names = [];
   try {
-    const response = await fetch('scenes/index.json');
-    names = await response.json();
+    names = JSON.parse(await siteText('scenes/index.json'));
   } catch (error) {
     showMessage(`The list of scenes cannot be loaded: ${error.message}`);
   }
   const menu = $('scenes');
   menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
   const bundled = () => chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
-  if (!(await openFragment({ fallback: bundled }))) await bundled();
+  if (!(await openFragment({ fallback: bundled }))) {
+    await bundled();
+    // A scene of one's own kept from an earlier visit is offered first.
+    if (draftOf(kEditedName) && !draftOf(kDefaultScene)) offerDraft(kEditedName, '');
+  }
 }
 
 function concatenated(chunks) {
@@ -587,6 +709,7 @@ window.smokedotsPage = {
     sceneName = kEditedName;
     $('scenes').value = '';
     if (!sceneTooLarge(text)) {
+      edited = false;
       const shown = toEditor(text);
       lineEnd = shown.lineEnd;
       editor.setText(shown.text);
@@ -630,6 +753,8 @@ window.smokedotsPage = {
   editorScene,
   diagnostics: () => editor.diagnostics.slice(),
   share,
+  // Starts a recording of seconds (0: until called again), or stops the one going.
+  record: (seconds) => toggleRecording(seconds),
   smokeStepTarget,
   ready: start(),
 };

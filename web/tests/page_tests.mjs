@@ -36,6 +36,11 @@ async function openPage(url = server.url) {
   await session.send('Browser.setDownloadBehavior', { behavior: 'deny' });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
+  // Each page starts without the drafts of the tests before it (kept across its reloads).
+  await page.evaluateOnNewDocument(() => {
+    if (!sessionStorage.getItem('smokedots-test')) localStorage.clear();
+    sessionStorage.setItem('smokedots-test', '1');
+  });
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(url);
   await page.evaluate(() => window.smokedotsPage.ready);
@@ -413,7 +418,7 @@ async function brokenLinksSayWhy() {
 }
 
 // What the tests of page_use_tests.mjs are given.
-const session = { browser, server, openPage, closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject };
+const session = { browser, server, serve, site, openPage, closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject };
 
 let ok = false;
 try {
@@ -437,6 +442,10 @@ try {
     ['at phone widths nothing is off screen and a tap starts and ends the show', use.phonesSeeEverything(session)],
     ['a lone carriage return and a 0-frame show stay as the native program has them', use.theBytesGivenAreRun(session)],
     ['the player pauses, steps, seeks and links play at once or at a frame', use.thePlayerPausesStepsAndSeeks(session)],
+    ['embed mode shows only the screen and a play button', use.embedModeShowsTheScreen(session)],
+    ['the page works offline after a visit, and from file:// in one file', use.thePageWorksOffline(session)],
+    ['a clip is recorded as WebM, one video frame per show frame, like the native frames', use.aClipIsRecorded(session)],
+    ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
   ]);
 } finally {
   await browser.close();

@@ -3,6 +3,7 @@
 // phone widths, the exact bytes of a scene, and the player (pause, step, seek, links that
 // play). Each test takes the session of page_tests.mjs: { browser, server, openPage,
 // closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject }.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import zlib from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
@@ -341,5 +342,164 @@ export function thePlayerPausesStepsAndSeeks(s) {
     checkEqual((await s.state(atFrame)).show, 'paused', 'a link at a frame holds it');
     check((await frameIndices(atFrame)).equals(expected), 'a link at frame 150 shows the native frame 150');
     await s.closePage(atFrame);
+  };
+}
+
+// An edit replaced by a menu scene is one Ctrl+Z away and offered back; after a reload its
+// draft is offered; a scene file opened runs its bytes.
+export function editsAreKept(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.click('#source');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('# mine\n');
+    await pause(500);  // the draft is kept after a pause in typing
+    await page.select('#scenes', 'heartbeat.scene');
+    await s.waitFor(page, () => window.smokedotsPage.editorText().startsWith('# heartbeat'));
+    check(/Your edit of galaxy was replaced/.test(await page.evaluate(() => window.smokedotsPage.message())),
+      'the message says the edit was replaced');
+    await page.focus('#source');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# mine\n# galaxy'),
+      'Ctrl+Z brings the edit back');
+    await page.reload();
+    await page.evaluate(() => window.smokedotsPage.ready);
+    await s.waitForPrompt(page);
+    check(/Your edit of galaxy from .* is kept/.test(await page.evaluate(() => window.smokedotsPage.message())),
+      'the draft is offered after a reload');
+    await page.click('#message button');
+    await s.waitForPrompt(page);
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# mine\n# galaxy'),
+      'the draft is opened');
+    // Open file: the file's bytes, a lone carriage return kept.
+    const folder = fs.mkdtempSync('/tmp/smokedots-open-');
+    const file = `${folder}/mine.scene`;
+    fs.writeFileSync(file, '#\rir 009\nir 004\n');
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open-file')]);
+    await chooser.accept([file]);
+    await s.waitFor(page, () => window.smokedotsPage.editorScene() === '#\rir 009\nir 004\n');
+    await s.waitForPrompt(page);
+    check((await s.state(page)).stdout.startsWith('Roll  increment :4\n'), 'the opened file ran as it is');
+    fs.rmSync(folder, { recursive: true, force: true });
+    await s.closePage(page);
+  };
+}
+
+// Embed mode: only the screen and the play button, the screen filling its frame at 4:3.
+export function embedModeShowsTheScreen(s) {
+  return async () => {
+    const plain = await s.openPage();
+    const link = await plain.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(plain);
+    const page = await s.openPage(link.replace('#scene=', '#embed&scene='));
+    await page.setViewport({ width: 480, height: 300 });
+    await s.waitForPrompt(page);
+    const layout = await page.evaluate(() => {
+      const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      return {
+        hidden: ['source', 'run', 'text-screen', 'step'].filter((id) => shown(id)),
+        play: shown('play'),
+        stage: [Math.round(stage.width), Math.round(stage.height)],
+        scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+      };
+    });
+    checkEqual(layout.hidden.join(' '), '', 'nothing but the screen and the play button is shown');
+    check(layout.play, 'the play button is shown');
+    checkEqual(layout.stage.join('x'), '400x300', 'the screen fills the frame at 4:3');
+    check(layout.scroll[0] <= 480 && layout.scroll[1] <= 300, `no scrolling: ${layout.scroll}`);
+    await page.click('#play');
+    await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 5);
+    await page.click('#play');
+    await s.waitFor(page, () => window.smokedotsPage.state().show === 'paused');
+    await s.closePage(page);
+  };
+}
+
+// After one visit the page opens with its server gone (the service worker's copy); the
+// single-file page runs from file://, and the site opened from file:// says what to do.
+export function thePageWorksOffline(s) {
+  return async () => {
+    const own = await s.serve(s.site);
+    const page = await s.openPage(own.url);
+    await s.waitForPrompt(page);
+    // The copy is complete once the worker is active and controls the page.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await s.waitFor(page, () => navigator.serviceWorker.controller !== null);
+    own.close();
+    await page.reload();
+    await page.evaluate(() => window.smokedotsPage.ready);
+    await s.waitForPrompt(page);
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# galaxy'), 'offline: galaxy');
+    await s.closePage(page);
+
+    const single = await s.openPage(`file://${s.site}/smokedots.html`);
+    await s.waitForPrompt(single);
+    await single.focus('#show');
+    await single.keyboard.press('Space');
+    await s.waitFor(single, () => window.smokedotsPage.state().framesPresented >= 10);
+    await s.closePage(single);
+
+    const plain = await s.browser.newPage();
+    await plain.goto(`file://${s.site}/index.html`);
+    const message = await plain.$eval('#message', (box) => (box.hidden ? '' : box.textContent));
+    check(/needs a web server .*smokedots\.html/.test(message), `from file://: ${JSON.stringify(message)}`);
+    await plain.close();
+  };
+}
+
+// A recording of two seconds started at frame 150 (a link at that frame, paused): a
+// 960 x 720 WebM of 140 frames lasting two seconds, one video frame per show frame, whose
+// first frame is the native frame 150 within the codec's loss.
+export function aClipIsRecorded(s) {
+  return async () => {
+    const scenePath = s.fromProject('examples/galaxy.scene');
+    const expected = nativeShow(s.native, scenePath, 150).rgb;
+    const plain = await s.openPage();
+    const link = await plain.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(plain);
+    const folder = fs.mkdtempSync('/tmp/smokedots-record-');
+    const page = await s.openPage(`${link}&frame=150`);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await s.waitFor(page, () => window.smokedotsPage.state()?.frame === 150);
+    await page.evaluate(() => window.smokedotsPage.record(2));
+    const before = (await s.state(page)).framesPresented;
+    await page.click('#play');
+    const clip = `${folder}/scene.webm`;
+    for (let i = 0; i < 200 && !fs.existsSync(clip); i += 1) await pause(50);
+    await pause(300);  // the download is complete
+    const shown = (await s.state(page)).framesPresented - before;
+    await s.closePage(page);
+    try {
+      check(fs.existsSync(clip), `no clip downloaded: ${fs.readdirSync(folder).join(' ')}`);
+      const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams',
+        '-show_format', '-of', 'json', clip]).toString());
+      const video = probe.streams[0];
+      checkEqual(`${video.width}x${video.height}`, '960x720', 'size');
+      checkEqual(Number(video.nb_read_frames), 140, 'video frames in two seconds at 70 a second');
+      check(shown >= 139, `the show presented ${shown} frames while recording`);
+      const seconds = Number(probe.format.duration);
+      check(Math.abs(seconds - 2) < 0.05, `the clip lasts ${seconds} s`);
+      // The first frame, sampled at the middle of each screen pixel, against the native one.
+      const rgb = execFileSync('ffmpeg', ['-v', 'error', '-i', clip, '-frames:v', '1', '-f', 'rawvideo',
+        '-pix_fmt', 'rgb24', '-'], { maxBuffer: 16 << 20 });
+      let error = 0;
+      for (let y = 0; y < 200; y += 1) {
+        for (let x = 0; x < 320; x += 1) {
+          const at = (Math.floor(y * 3.6 + 1.8) * 960 + x * 3 + 1) * 3;
+          for (let c = 0; c < 3; c += 1) error += Math.abs(rgb[at + c] - expected[(y * 320 + x) * 3 + c]);
+        }
+      }
+      const mean = error / (320 * 200 * 3);
+      check(mean < 8, `the first frame differs from the native frame 150 by ${mean.toFixed(2)} on average`);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   };
 }
