@@ -7,6 +7,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import zlib from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
+import lighthouse from 'lighthouse';
+import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import { check, checkEqual, nativeShow, pngRgb } from './support.mjs';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -501,5 +503,25 @@ export function aClipIsRecorded(s) {
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });
     }
+  };
+}
+
+// Lighthouse on its desktop setting, in the tests' own chromium (Debian's): accessibility
+// 100, best practices at least 95, performance at least 90.
+export function lighthouseScores(s) {
+  return async () => {
+    const page = await s.browser.newPage();
+    const { lhr } = await lighthouse(s.server.url, { output: 'json', logLevel: 'error',
+      onlyCategories: ['performance', 'accessibility', 'best-practices'] }, desktopConfig, page);
+    await page.close();
+    const score = (id) => Math.round(lhr.categories[id].score * 100);
+    const failing = Object.values(lhr.audits)
+      .filter((a) => a.score !== null && a.score < 1 && ['binary', 'numeric'].includes(a.scoreDisplayMode))
+      .map((a) => `${a.id} ${a.displayValue ?? a.score}`);
+    console.log(`      lighthouse: performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
+      `best practices ${score('best-practices')}; below full marks: ${failing.join(', ') || 'none'}`);
+    checkEqual(score('accessibility'), 100, 'accessibility');
+    check(score('best-practices') >= 95, `best practices ${score('best-practices')}`);
+    check(score('performance') >= 90, `performance ${score('performance')}`);
   };
 }
