@@ -19,6 +19,7 @@ const textScreen = new TextScreen($('text-screen'));
 const editor = new Editor({
   source: $('source'),
   gutter: $('gutter'),
+  marks: $('marks'),
   ruler: $('ruler'),
   rulerFields: $('ruler-fields'),
   rulerScale: $('ruler-scale'),

@@ -446,6 +446,7 @@ try {
     ['the page works offline after a visit, and from file:// in one file', use.thePageWorksOffline(session)],
     ['a clip is recorded as WebM, one video frame per show frame, like the native frames', use.aClipIsRecorded(session)],
     ['Lighthouse: accessibility 100, best practices and performance high on the desktop setting', use.lighthouseScores(session)],
+    ['findings are underlined, reached with F8 and Shift+F8 and shown on hover', use.findingsAreUnderlined(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
   ]);
 } finally {

@@ -525,3 +525,38 @@ export function lighthouseScores(s) {
     check(score('performance') >= 90, `performance ${score('performance')}`);
   };
 }
+
+// Findings are underlined at their columns, F8 and Shift+F8 take the caret to them and say
+// them, and hovering shows the message.
+export function findingsAreUnderlined(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.run('# edited\nir 2\niy 3\n'));
+    await s.waitFor(page, () => window.smokedotsPage.diagnostics().filter((d) => d.line).length >= 2);
+    const marks = await page.$$eval('#marks .warning', (spans) => spans.map((m) => m.textContent));
+    checkEqual(marks.join(','), '2,3', 'the underlined columns');
+    await page.focus('#source');
+    const caret = () => page.evaluate(() => {
+      const source = document.getElementById('source');
+      const before = source.value.slice(0, source.selectionStart).split('\n');
+      return `${before.length}:${before[before.length - 1].length + 1}`;
+    });
+    await page.keyboard.press('F8');
+    checkEqual(await caret(), '2:4', 'F8 goes to the first finding');
+    await page.keyboard.press('F8');
+    checkEqual(await caret(), '3:4', 'F8 again to the next');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('F8');
+    await page.keyboard.up('Shift');
+    checkEqual(await caret(), '2:4', 'Shift+F8 back');
+    await s.waitFor(page, () => /^Line 2, column 4: warning: roll increment/.test(document.getElementById('ruler-say').textContent));
+    const mark = await page.$eval('#marks .warning', (m) => {
+      const box = m.getBoundingClientRect();
+      return [box.x + box.width / 2, box.y + box.height / 2];
+    });
+    await page.mouse.move(mark[0], mark[1]);
+    check(/^warning: roll increment/.test(await page.$eval('#source', (t) => t.title)), 'the message on hover');
+    await s.closePage(page);
+  };
+}
