@@ -447,6 +447,7 @@ try {
     ['a clip is recorded as WebM, one video frame per show frame, like the native frames', use.aClipIsRecorded(session)],
     ['Lighthouse: accessibility 100, best practices and performance high on the desktop setting', use.lighthouseScores(session)],
     ['findings are underlined, reached with F8 and Shift+F8 and shown on hover', use.findingsAreUnderlined(session)],
+    ['the gallery shows every bundled scene with its description and frame 300', use.theGalleryShowsEveryScene(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
   ]);
 } finally {

@@ -124,8 +124,9 @@ export function keyboardOnlyWalk(s) {
       if (reached.includes(id)) break;
       reached.push(id);
     }
-    for (const id of ['scenes', 'run', 'share', 'png', 'fullscreen', 'show', 'play', 'step', 'restart',
-      'seek-frame', 'text-screen', 'source']) {
+    for (const id of ['scenes', 'run', 'share', 'png', 'open-file', 'save-file', 'fullscreen', 'gallery-toggle',
+      'show', 'play', 'step', 'restart', 'seek-frame', 'seek-go', 'record', 'record-length', 'keys-toggle',
+      'text-screen', 'source']) {
       check(reached.includes(id), `Tab reaches ${id} (reached: ${reached.join(' ')})`);
     }
     // Shift+Tab goes back the same way.
@@ -133,7 +134,7 @@ export function keyboardOnlyWalk(s) {
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
     await page.keyboard.up('Shift');
-    checkEqual(await activeId(page), 'fullscreen', 'Shift+Tab from the show');
+    checkEqual(await activeId(page), 'gallery-toggle', 'Shift+Tab from the show');
     // Run from the keyboard: the show takes the focus; a key starts it, another ends it.
     await page.focus('#run');
     await page.keyboard.press('Enter');
@@ -557,6 +558,36 @@ export function findingsAreUnderlined(s) {
     });
     await page.mouse.move(mark[0], mark[1]);
     check(/^warning: roll increment/.test(await page.$eval('#source', (t) => t.title)), 'the message on hover');
+    await s.closePage(page);
+  };
+}
+
+// The gallery: a card for each bundled scene with its description, and a thumbnail the
+// module renders that is the native frame 300.
+export function theGalleryShowsEveryScene(s) {
+  return async () => {
+    const names = fs.readdirSync(s.fromProject('examples')).filter((n) => n.endsWith('.scene')).sort();
+    const expected = nativeShow(s.native, s.fromProject('examples/galaxy.scene'), 300).rgb;
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.galleryThumbnails());
+    const cards = await page.$$eval('.scene-card', (all) => all.map((card) => ({
+      name: card.querySelector('.scene-name').textContent,
+      about: card.querySelector('.scene-about').textContent,
+      src: card.querySelector('img').src,
+      alt: card.querySelector('img').alt,
+    })));
+    checkEqual(cards.map((c) => c.name).join(' '), names.map((n) => n.replace(/\.scene$/, '')).join(' '), 'the cards');
+    for (const card of cards) {
+      check(card.about.length > 10 && card.src.startsWith('data:image/png'), `${card.name}: ${JSON.stringify(card)}`);
+    }
+    const galaxy = cards.find((c) => c.name === 'galaxy');
+    checkEqual(galaxy.about, 'a spiral galaxy winds up into three arms and collapses into rings', 'description');
+    const png = Buffer.from(galaxy.src.slice(galaxy.src.indexOf(',') + 1), 'base64');
+    check(pngRgb(png).equals(expected), "galaxy's thumbnail is the native frame 300");
+    await checkAxe(page, 'gallery open');
+    await page.$$eval('.scene-card', (all) => all[1].click());
+    await s.waitFor(page, (name) => window.smokedotsPage.editorText().startsWith(`# ${name}`), cards[1].name);
     await s.closePage(page);
   };
 }
