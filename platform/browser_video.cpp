@@ -75,7 +75,10 @@ const ColourTable& platformColourTable() {
 }
 
 void platformPresentVideo() {
-    const int framesPerSecond = platformActiveOptions().framesPerSecond;
+    // Frames before the start frame are only computed: no pace, no display.
+    const PlatformOptions& options = platformActiveOptions();
+    const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
+    const int framesPerSecond = shown ? options.framesPerSecond : 0;
     std::int64_t nowNs = monotonicNowNs();
     if (framesPerSecond > 0) {
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
@@ -88,7 +91,7 @@ void platformPresentVideo() {
         }
     }
     if (nowNs - lastYieldNs >= kLongestRunMs * kNanosecondsPerMillisecond) yieldToBrowser(0);
-    if (videoMode == kVideoModeGraphics) browserDisplayPresent(videoMemory, colourTable);
+    if (videoMode == kVideoModeGraphics && shown) browserDisplayPresent(videoMemory, colourTable);
     ++framesPresented;
 }
 

@@ -6,6 +6,8 @@ import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
 import { checkScene, preloadModule, smokeStepTarget, startRun } from './run.js';
+// studio: the scene studio beside the editor (web/studio/).
+import { mountStudio } from './studio/studio.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
@@ -173,8 +175,9 @@ function reportFailure(host) {
   showMessage(`The scene stopped with status ${host.status}${where}.`, 'error', action);
 }
 
-// Starts the show on text; the run before it, if any, ends at once.
-function run(text = editor.text, { fps = 70, frames = -1 } = {}) {
+// Starts the show on text; the run before it, if any, ends at once. startFrame runs that
+// many frames unseen first; keepFocus leaves the focus where it is (the studio's runs).
+function run(text = editor.text, { fps = 70, frames = -1, startFrame = 0, keepFocus = false } = {}) {
   const tooLarge = sceneTooLarge(text);
   if (tooLarge) {
     showMessage(`The scene is too large to run (${tooLarge}).`);
@@ -190,16 +193,36 @@ function run(text = editor.text, { fps = 70, frames = -1 } = {}) {
   textScreen.clear();
   screen.framesPresented = 0;
   const host = makeHost(text, sceneName);
+  host.startFrame = startFrame;
   activeRun = host;
   document.title = `smokedots - ${sceneName}`;  // as the window is titled
-  startRun({ sceneBytes, name: sceneName, fps, frames, host }).catch((error) => host.failed(String(error)));
-  $('show').focus({ preventScroll: true });
+  startRun({ sceneBytes, name: sceneName, fps, frames, startFrame, host }).catch((error) => host.failed(String(error)));
+  if (!keepFocus) $('show').focus({ preventScroll: true });
   return host;
 }
+
+// studio: a change made with the studio's controls runs the show again. A show under way
+// goes on at once from the frame it had reached (from the first frame when the scene's
+// structure changed); otherwise the new run waits for its start key as usual.
+const studio = mountStudio({
+  container: $('studio'),
+  source: $('source'),
+  stage: $('stage'),
+  live: {
+    rerun(text, { fromStart }) {
+      const before = activeRun;
+      const showing = before && before.graphics && !before.ended && !before.retired;
+      const reached = showing ? before.startFrame + screen.framesPresented : 0;
+      const host = run(text, { keepFocus: true, startFrame: showing && !fromStart ? reached : 0 });
+      if (host && showing) host.keys += 1;  // the start key, so that the show goes on
+    },
+  },
+});
 
 function loadScene(text, name) {
   sceneName = name;
   editor.setText(text);
+  studio.refresh();
   return run(text);
 }
 
@@ -387,7 +410,10 @@ window.smokedotsPage = {
   run: (text, options) => {
     sceneName = kEditedName;
     $('scenes').value = '';
-    if (!sceneTooLarge(text)) editor.setText(text);
+    if (!sceneTooLarge(text)) {
+      editor.setText(text);
+      studio.refresh();
+    }
     const host = run(text, options);
     return host ? host.id : null;
   },
@@ -415,6 +441,8 @@ window.smokedotsPage = {
   framePng: async () => btoa(latin1(new Uint8Array(await (await screen.toPngBlob()).arrayBuffer()))),
   message: () => ($('message').hidden ? '' : $('message').textContent),
   editorText: () => editor.text,
+  // studio: the frame of the show the screen is at (the frames run unseen included).
+  showFrame: () => (activeRun ? activeRun.startFrame + screen.framesPresented : 0),
   diagnostics: () => editor.diagnostics.slice(),
   share,
   smokeStepTarget,

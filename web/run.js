@@ -20,12 +20,14 @@ export function preloadModule() {
   return compiledModule();
 }
 
-// sceneBytes: the script as bytes; name: its file name (errors name it); options: fps and
-// frames as the command line's --fps and --frames (frames -1: until a key).
-export async function startRun({ sceneBytes, name, fps = 70, frames = -1, host }) {
+// sceneBytes: the script as bytes; name: its file name (errors name it); options: fps,
+// frames and startFrame as the command line's --fps, --frames (frames -1: until a key) and
+// --start-frame.
+export async function startRun({ sceneBytes, name, fps = 70, frames = -1, startFrame = 0, host }) {
   const module = await compiledModule();
   const argumentsList = [`--fps=${fps}`];
   if (frames >= 0) argumentsList.push(`--frames=${frames}`);
+  if (startFrame > 0) argumentsList.push(`--start-frame=${startFrame}`);
   argumentsList.push('--', name);
   const settings = {
     smokedotsHost: host,
