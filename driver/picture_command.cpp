@@ -5,9 +5,9 @@
 #include <cstdio>
 #include <string>
 
+#include "authoring/picture_drawing.h"
 #include "common/records.h"
 #include "platform/platform.h"
-#include "script/picture_drawing.h"
 
 namespace {
 

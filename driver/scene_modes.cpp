@@ -3,8 +3,8 @@
 #include <cstdio>
 #include <string>
 
-#include "script/scene_check.h"
-#include "script/scene_explain.h"
+#include "authoring/scene_check.h"
+#include "authoring/scene_explain.h"
 
 namespace {
 

@@ -11,11 +11,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "authoring/scene_check.h"
 #include "driver/script_change.h"
 #include "driver/timing.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
-#include "script/scene_check.h"
 #include "script/script.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "authoring/picture_drawing.h"
 #include "platform/platform.h"
-#include "script/picture_drawing.h"
 
 namespace {
 

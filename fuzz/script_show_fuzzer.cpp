@@ -19,13 +19,13 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "authoring/scene_check.h"
+#include "authoring/scene_explain.h"
 #include "driver/frame_loop.h"
 #include "driver/timing.h"
 #include "platform/fuzz_hooks.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
-#include "script/scene_check.h"
-#include "script/scene_explain.h"
 #include "script/script.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/picture_drawing.h"
+#include "authoring/picture_drawing.h"
 #include "script_test_support.h"
 
 namespace {

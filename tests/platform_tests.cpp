@@ -15,12 +15,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/capture/capture.h"
 #include "platform/capture/screenshot.h"
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
-#include "platform/key_sequence.h"
+#include "platform/native/key_sequence.h"
 #include "platform/platform.h"
-#include "platform/capture/capture.h"
 #include "platform/tick_clock.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <string>
 
-#include "script/scene_check.h"
-#include "script/scene_explain.h"
+#include "authoring/scene_check.h"
+#include "authoring/scene_explain.h"
 #include "tests/script_test_support.h"
 
 namespace {

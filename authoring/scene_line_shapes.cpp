@@ -1,7 +1,7 @@
 // The shapes of script lines, as an author means them: what looks like a command or a
 // comment, what is nearly a command, and a line rewritten with its numbers in full. These
 // guess at intentions for the messages; what the show read comes from its own events.
-#include "script/scene_line_shapes.h"
+#include "authoring/scene_line_shapes.h"
 
 #include <algorithm>
 #include <cctype>

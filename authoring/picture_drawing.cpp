@@ -1,6 +1,6 @@
 // Drawings into od blocks: reading text drawings, scaling images down by area averaging,
 // thinning, and the transposed rows of the block.
-#include "script/picture_drawing.h"
+#include "authoring/picture_drawing.h"
 
 #include <algorithm>
 #include <cstddef>

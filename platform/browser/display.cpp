@@ -2,7 +2,7 @@
 // the window's colour expansion and handed to the page, which draws them into its canvas.
 #include <cstring>
 
-#include "platform/browser_host.h"
+#include "platform/browser/host.h"
 #include "platform/display/display.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // instance for the next run, so a run never ends the page.
 #include <emscripten.h>
 
-#include "platform/browser_host.h"
+#include "platform/browser/host.h"
 #include "platform/platform_internal.h"
 
 namespace {

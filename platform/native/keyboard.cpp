@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-#include "platform/key_sequence.h"
+#include "platform/native/key_sequence.h"
 #include "platform/platform_internal.h"
 
 namespace {

@@ -1,18 +1,18 @@
 // The checker interprets one observed reading: the reader's own events say which lines
 // were read as what, which fields gave which values and what they set; nothing here reads
 // the script a second time.
-#include "script/scene_check.h"
+#include "authoring/scene_check.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <optional>
 
+#include "authoring/scene_line_shapes.h"
+#include "authoring/scene_lines.h"
+#include "authoring/scene_reach.h"
+#include "authoring/scene_reading.h"
 #include "motion/motion.h"
-#include "script/scene_line_shapes.h"
-#include "script/scene_lines.h"
-#include "script/scene_reach.h"
-#include "script/scene_reading.h"
 
 namespace {
 

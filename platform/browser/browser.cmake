@@ -4,13 +4,13 @@
 # (read from the in-memory file system the page writes the scene into), the program's
 # files (in a page there are none: no module, no scene folder), trials and the colours.
 add_library(smokedots_platform STATIC
-  browser_authoring.cpp
-  browser_console.cpp
-  browser_keyboard.cpp
-  browser_lifecycle.cpp
-  browser_signals.cpp
-  browser_simd_targets.cpp
-  browser_video.cpp
+  browser/authoring.cpp
+  browser/console.cpp
+  browser/keyboard.cpp
+  browser/lifecycle.cpp
+  browser/signals.cpp
+  browser/cpu_targets.cpp
+  browser/video.cpp
   colour.cpp
   frame_pacing.cpp
   memory.cpp
@@ -19,13 +19,13 @@ add_library(smokedots_platform STATIC
   text_file.cpp
   ticks.cpp
   trial.cpp
-  display/browser_display.cpp)
+  browser/display.cpp)
 # The page's side of the back end: canvas, text screen and keys, called from the C++ files.
-set(SMOKEDOTS_BROWSER_JS_LIBRARY ${CMAKE_CURRENT_SOURCE_DIR}/display/browser_display.js
+set(SMOKEDOTS_BROWSER_JS_LIBRARY ${CMAKE_CURRENT_SOURCE_DIR}/browser/display.js
     CACHE INTERNAL "")
 find_package(hwy REQUIRED)
 target_link_libraries(smokedots_platform PUBLIC hwy::hwy)
-# Highway's headers with the run-time part defined here (browser_simd_targets.cpp), for
+# Highway's headers with the run-time part defined here (browser/cpu_targets.cpp), for
 # the subsystems that dispatch to an instruction set.
 add_library(smokedots_highway INTERFACE)
 target_link_libraries(smokedots_highway INTERFACE hwy::hwy smokedots_platform)

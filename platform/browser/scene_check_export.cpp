@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "script/scene_check.h"
+#include "authoring/scene_check.h"
 
 namespace {
 

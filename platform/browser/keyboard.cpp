@@ -3,7 +3,7 @@
 // runs (Asyncify's sleep), so the page stays alive during the wait for the start key.
 #include <emscripten.h>
 
-#include "platform/browser_host.h"
+#include "platform/browser/host.h"
 #include "platform/platform_internal.h"
 
 namespace {

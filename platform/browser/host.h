@@ -1,4 +1,4 @@
-// The page's side of the browser platform (display/browser_display.js): the functions the
+// The page's side of the browser platform (browser/display.js): the functions the
 // C++ files call to reach the page, which holds the canvas, the 80 x 25 text screen and the
 // keys. A run whose page has moved on to another run (Run pressed again) sees a key always
 // waiting and its output dropped, so it ends within a frame.

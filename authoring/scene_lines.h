@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "script/scene_reading.h"
+#include "authoring/scene_reading.h"
 
 // printf into a string, for messages of a few lines at most.
 template <typename... Values>

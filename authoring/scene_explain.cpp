@@ -1,15 +1,15 @@
 // The explainer reads the observed reading's events, as the checker does, and says in
 // words what each line did.
-#include "script/scene_explain.h"
+#include "authoring/scene_explain.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
 
-#include "script/scene_check.h"
-#include "script/scene_lines.h"
-#include "script/scene_reading.h"
+#include "authoring/scene_check.h"
+#include "authoring/scene_lines.h"
+#include "authoring/scene_reading.h"
 
 namespace {
 

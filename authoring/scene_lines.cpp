@@ -1,4 +1,4 @@
-#include "script/scene_lines.h"
+#include "authoring/scene_lines.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 
 #include <cstring>
 
-#include "platform/browser_host.h"
+#include "platform/browser/host.h"
 #include "platform/colour.h"
 #include "platform/display/display.h"
 #include "platform/frame_pacing.h"

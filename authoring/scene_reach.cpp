@@ -1,4 +1,4 @@
-#include "script/scene_reach.h"
+#include "authoring/scene_reach.h"
 
 #include <algorithm>
 

@@ -1,5 +1,5 @@
 // Cutting terminal input into key presses.
-#include "platform/key_sequence.h"
+#include "platform/native/key_sequence.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "script/scene_reading.h"
+#include "authoring/scene_reading.h"
 
 #include <setjmp.h>
 

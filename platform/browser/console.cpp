@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/browser_host.h"
+#include "platform/browser/host.h"
 #include "platform/platform_internal.h"
 
 namespace {

@@ -25,10 +25,10 @@
 #include <string>
 #include <utility>
 
+#include "authoring/picture_drawing.h"
+#include "authoring/scene_reach.h"
+#include "authoring/scene_reading.h"
 #include "motion/motion.h"
-#include "script/picture_drawing.h"
-#include "script/scene_reach.h"
-#include "script/scene_reading.h"
 
 namespace {
 

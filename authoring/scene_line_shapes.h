@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "script/scene_lines.h"
+#include "authoring/scene_lines.h"
 
 // A line written the way a command is: its letters, then a number where it belongs.
 bool looksLikeCommand(const std::string& text);
