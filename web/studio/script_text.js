@@ -65,16 +65,13 @@ export function differingRange(before, after) {
   return { start, end: before.length - tail, text: after.slice(start, after.length - tail) };
 }
 
-// Inserts lines before line index (at the end when index is the line count), keeping the
-// text's final line feed where it was.
+// Inserts lines before line index; at the end (index at or past the last line) they are
+// added after the text, each with its line feed.
 export function insertLines(text, index, newLines) {
   const lines = splitLines(text);
   const endsWithFeed = text.endsWith('\n');
   const last = endsWithFeed ? lines.length - 1 : lines.length;
-  const at = Math.min(index, last);
-  if (!endsWithFeed && at === lines.length && text !== '') {
-    return `${text}\n${newLines.join('\n')}`;
-  }
-  lines.splice(at, 0, ...newLines);
+  if (index >= last) return `${text}${text && !endsWithFeed ? '\n' : ''}${newLines.join('\n')}\n`;
+  lines.splice(index, 0, ...newLines);
   return joinLines(lines);
 }
