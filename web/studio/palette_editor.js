@@ -20,7 +20,7 @@ export class PaletteEditor {
     this.body = el('tbody');
     this.table = el('table', { className: 'ramp-table' },
       el('caption', { text: 'Ramps, applied in this order' }),
-      el('thead', {}, el('tr', {}, ...['Ramp', 'First', 'Last', 'From', 'To', 'Order', ''].map(
+      el('thead', {}, el('tr', {}, ...['Ramp', 'First', 'Last', 'From', 'To', 'Order', 'Remove'].map(
         (name) => el('th', { scope: 'col', text: name })))),
       this.body);
     this.element = el('section', { className: 'studio-part', 'aria-labelledby': 'studio-palette-title' },

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { check, checkEqual, launchChromium, nativeShow, pngRgb, runTests, serve } from './support.mjs';
+import { studioTests } from './studio_tests.mjs';
 
 const project = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const fromProject = (p) => path.resolve(project, p);
@@ -424,6 +425,7 @@ try {
     ['any text keeps the page working', anyTextKeepsThePageWorking],
     ['a share link round-trips', shareLinkRoundTrips],
     ['broken links show a message', brokenLinksSayWhy],
+    ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
   ]);
 } finally {
   await browser.close();

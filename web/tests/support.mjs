@@ -94,10 +94,13 @@ export function checkEqual(actual, expected, what) {
 }
 
 // Runs the tests one after another; prints "web tests: N passed, M failed" at the end.
+// SMOKEDOTS_WEB_ONLY=TEXT runs only the tests whose names contain TEXT.
 export async function runTests(tests) {
   let passed = 0;
   let failed = 0;
+  const only = process.env.SMOKEDOTS_WEB_ONLY;
   for (const [name, test] of tests) {
+    if (only && !name.includes(only)) continue;
     const started = Date.now();
     try {
       await test();
