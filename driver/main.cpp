@@ -48,12 +48,12 @@ int main(int argumentCount, char** arguments) {
         platformExit(0);  // 1 and a line on standard error when the text could not be written
     }
     if (commandLine.showVersion) {
-        platformPrint("smokedots %s\n", SMOKEDOTS_VERSION);
+        platformPrint("%s", versionText());
         platformExit(0);
     }
     if (commandLine.listScenes && commandLine.error.empty()) platformExit(listScenes());
     if (!commandLine.error.empty()) {
-        std::fprintf(stderr, "smokedots: %s\n\n%s", commandLine.error.c_str(), usageText());
+        std::fprintf(stderr, "smokedots: %s\n%s", commandLine.error.c_str(), kTryHelp);
         return kExitBadUsage;
     }
     // 1 and a line on standard error, as for --help, when the block could not be written.
@@ -63,7 +63,7 @@ int main(int argumentCount, char** arguments) {
     if (commandLine.checkScript || commandLine.explainScript) {
         if (commandLine.scriptPath == nullptr) {
             platformReportError("no script was named");
-            std::fputs(usageText(), stderr);
+            std::fputs(kTryHelp, stderr);
             return kExitScriptUnreadable;
         }
         const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
@@ -75,14 +75,17 @@ int main(int argumentCount, char** arguments) {
 
     // Output files that cannot be written stop the program here, before it prints anything
     // or waits for a key: the user should not watch a show whose recording is lost.
-    if (!platformCheckOutputFiles(commandLine.platform, commandLine.scriptPath)) {
+    // A script read from standard input is compared as the file behind it.
+    const char* scriptFile =
+        commandLine.platform.scriptFromStandardInput ? "/dev/stdin" : commandLine.scriptPath;
+    if (!platformCheckOutputFiles(commandLine.platform, scriptFile)) {
         return kExitBadUsage;
     }
 
     platformStart(commandLine.platform);
     if (commandLine.scriptPath == nullptr) {
         platformReportError("no script was named");
-        std::fputs(usageText(), stderr);
+        std::fputs(kTryHelp, stderr);
         platformSetVideoMode(kVideoModeText);
         platformExit(kExitScriptUnreadable);
     }

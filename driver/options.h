@@ -20,8 +20,17 @@ struct CommandLine {
     std::string error;           // not empty: the command line is wrong, and this says how
 };
 
+// The SCRIPT that stands for standard input.
+inline constexpr const char* kStandardInputScript = "-";
+
+// Reads the arguments (getopt_long may reorder them: options first, then the script).
 CommandLine parseCommandLine(int argumentCount, char** arguments);
-// The synopsis and the options, shown with every command-line error.
+// The synopsis and the options, made from the option table: the top of the help.
 const char* usageText();
-// All that --help prints: the usage, the displays, the keys and the exit statuses.
+// All that --help prints: the usage, the displays, the keys, the scene folder this
+// program finds and the exit statuses.
 const char* helpText();
+// The second line of every command-line error: where the whole story is.
+inline constexpr const char* kTryHelp = "Try 'smokedots --help' for more information.\n";
+// What --version prints.
+const char* versionText();

@@ -19,7 +19,7 @@ constexpr std::size_t kDrawingByteLimit = 64u << 20;
 int runPictureCommand(const CommandLine& line) {
     if (line.scriptPath == nullptr) {
         platformReportError("no drawing was named");
-        std::fputs(usageText(), stderr);
+        std::fputs(kTryHelp, stderr);
         return kExitBadDrawing;
     }
     const char* path = line.scriptPath;

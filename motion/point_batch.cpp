@@ -8,7 +8,8 @@
 // truncated toward zero, as the 32-bit division does.
 //
 // Compiled once per instruction set, like the smoke step; the widest one the processor
-// supports is chosen on the first call. Without vector units a plain loop does the work.
+// supports is chosen on the first call. Without vector units the plain loop of point_loop.cpp
+// does the work.
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "motion/point_batch.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
@@ -18,6 +19,7 @@
 
 #include "hwy/highway.h"
 #include "motion/point_batch.h"
+#include "motion/point_loop.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace point_batch_detail {
@@ -29,21 +31,12 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 void projectBatch(const FrameRotation& rotation, const PointBatch& points, int count,
                   ProjectedBatch& projected) {
-    for (int i = 0; i < count; ++i) {
-        const ProjectedPoint p = rotateAndProject(rotation, points.x[i], points.y[i], points.z[i]);
-        projected.screenX[i] = p.screenX;
-        projected.screenY[i] = p.screenY;
-        projected.depthDivisor[i] = p.depthDivisor;
-    }
+    projectPointsOneByOne(rotation, points, count, projected);
 }
 
 void interpolateBatch(PointBatch& from, const PointBatch& to, int count, std::int32_t step,
                       std::int32_t periods) {
-    for (int i = 0; i < count; ++i) {
-        from.x[i] = interpolateCoordinate(from.x[i], to.x[i], step, periods);
-        from.y[i] = interpolateCoordinate(from.y[i], to.y[i], step, periods);
-        from.z[i] = interpolateCoordinate(from.z[i], to.z[i], step, periods);
-    }
+    interpolatePointsOneByOne(from, to, count, step, periods);
 }
 
 #else

@@ -23,12 +23,15 @@ struct PlatformOptions {
     int screenshotScale = 1;       // 1: the 320 x 200 palette image; N: 4:3, 320N x 240N
     int recordScale = 0;           // 0: the format's default (GIF 1, video 3)
     std::string windowTitle = "smokedots";
-    bool fullscreen = false;  // the window starts fullscreen
-    int windowScale = 0;      // window of N x (320 x 240); 0: the largest that fits the desktop
+    bool fullscreen = false;      // the window starts fullscreen
+    int windowScale = 0;          // window of N x (320 x 240); 0: the largest that fits the desktop
     std::int64_t startFrame = 0;  // frames run before the first one shown: unpaced, undisplayed
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
     // screenshotPath without ".png"; sorted, without repeats.
     std::vector<std::int64_t> screenshotFrames;
+    // The script is read from standard input ("-"), so no key can come from there, as
+    // when standard input is not a terminal.
+    bool scriptFromStandardInput = false;
 };
 
 // Start and end. platformStart is called before any other service; a later call only
@@ -175,8 +178,9 @@ struct PlatformFileStamp {
     bool operator==(const PlatformFileStamp&) const = default;
 };
 PlatformFileStamp platformFileStamp(const char* path);
-// All bytes of a file (not a directory), at most limit of them. False, with error saying why (in
-// words, as "No such file or directory" or "larger than 1048576 bytes"), when it cannot.
+// All bytes of a file (not a directory; "-" is standard input), at most limit of them. False, with
+// error saying why (in words, as "No such file or directory" or "larger than 1048576 bytes"), when
+// it cannot.
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error);
 // Writes bytes into the process's private scratch file (held in memory, gone with the
@@ -207,7 +211,10 @@ struct BundledScene {
 };
 std::string platformSceneFolder();
 std::vector<BundledScene> platformBundledScenes();  // sorted by name
-// The script to open for the name on the command line: the name itself, unless it has no
-// slash, is not a file in the current folder, and a bundled scene of that name (with or
-// without ".scene") exists.
+// The installed documentation (the README, the scene format), "" when the program does
+// not run from an installed tree.
+std::string platformDocumentFolder();
+// The script to open for the name on the command line: the name itself ("-" stays "-",
+// standard input), unless it has no slash, is not a file in the current folder, and a bundled scene
+// of that name (with or without ".scene") exists.
 std::string platformScriptPath(const char* name);

@@ -27,6 +27,17 @@ int platformEndingSignal();
 // is stopped and is taken again, with the picture redrawn, when it continues.
 void jobControlStart();
 
+// The options in force before platformStart: no display and no pacing.
+inline PlatformOptions platformOptionsBeforeStart() {
+    PlatformOptions options;
+    options.display = DisplayKind::none;
+    options.framesPerSecond = 0;
+    return options;
+}
+
+// Video memory and the colours (video_memory.cpp): every switch of mode clears the memory.
+void videoMemoryClear();
+
 // Video (video.cpp). videoStart hands it the options of platformStart.
 void videoStart(const PlatformOptions& options);
 std::uint64_t videoFramesPresented();
@@ -40,7 +51,7 @@ void videoPollWindow(DisplayInput& input);
 void videoShutdown();
 
 // The terminal on standard input (terminal_mode.cpp).
-void terminalModeStart();
+void terminalModeStart(bool scriptFromStandardInput);
 bool terminalInputIsTerminal();
 // Raw mode: keys one by one, no echo, no line editing, no output flow control; Ctrl+C and
 // Ctrl+\ stay signals. Async-signal-safe, as are Restore, Suspend and Resume.

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,9 @@
 #ifndef SMOKEDOTS_INSTALLED_SCENE_FOLDER
 #define SMOKEDOTS_INSTALLED_SCENE_FOLDER "../share/smokedots/scenes"
 #endif
+#ifndef SMOKEDOTS_INSTALLED_DOCUMENT_FOLDER
+#define SMOKEDOTS_INSTALLED_DOCUMENT_FOLDER "../share/doc/smokedots"
+#endif
 
 namespace {
 
@@ -29,13 +33,17 @@ bool isDirectory(const std::string& path) {
     return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-// The first of the installed and the build folder's place that exists, "" when neither.
+// The first of the installed and the build folder's place that exists, "" when neither
+// (inBuildTree nullptr: nothing there), without "bin/.." so that messages show it plainly.
 std::string firstFolder(const char* installed, const char* inBuildTree) {
     const std::string program = platformProgramFolder();
     if (program.empty()) return {};
     for (const char* relative : {installed, inBuildTree}) {
+        if (relative == nullptr) continue;
         const std::string folder = program + "/" + relative;
-        if (isDirectory(folder)) return folder;
+        if (!isDirectory(folder)) continue;
+        char resolved[PATH_MAX];
+        return realpath(folder.c_str(), resolved) != nullptr ? std::string(resolved) : folder;
     }
     return {};
 }
@@ -57,6 +65,10 @@ std::string platformModuleFolder() {
 
 std::string platformSceneFolder() {
     return firstFolder(SMOKEDOTS_INSTALLED_SCENE_FOLDER, "scenes");
+}
+
+std::string platformDocumentFolder() {
+    return firstFolder(SMOKEDOTS_INSTALLED_DOCUMENT_FOLDER, nullptr);
 }
 
 namespace {
@@ -124,7 +136,8 @@ std::vector<BundledScene> platformBundledScenes() {
 
 std::string platformScriptPath(const char* name) {
     const std::string given = name;
-    if (given.empty() || given.find('/') != std::string::npos || isRegularFile(given)) {
+    if (given.empty() || given == "-" || given.find('/') != std::string::npos ||
+        isRegularFile(given)) {
         return given;
     }
     const std::string folder = platformSceneFolder();

@@ -2,13 +2,14 @@
 // buffer of our own so that every failure of a read is seen as what it is: a signal that
 // interrupts an open or a read (Ctrl+Z and fg on a pipe, a FIFO that has no writer yet) is
 // waited through, unless it is one that ends the program; a read error is not the end of
-// the file.
+// the file. The path "-" is standard input.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -18,6 +19,8 @@
 
 struct PlatformTextFile {
     int descriptor = -1;
+    bool standardInput = false;  // the path "-": read through the copy below
+    std::size_t position = 0;    // standard input: how many of its bytes this file has had
     std::string path;
     bool ended = false;  // a Ctrl-Z or the end of the file was met
     unsigned char buffer[65536];
@@ -32,6 +35,18 @@ constexpr int kCtrlZ = 0x1a;
 constexpr int kExitScriptUnreadable = 6;
 std::string openError;
 PlatformTextFile* openFiles = nullptr;  // every file still open, newest first
+
+// Standard input can be read only once, but a check reads its script again and again: what
+// was read is kept, up to a size far above any scene, for the readers after the first.
+// Beyond that the one reader goes on alone (a script that never ends still streams).
+struct StandardInputCopy {
+    std::string bytes;
+    std::size_t consumed = 0;  // bytes read from the descriptor so far
+    bool ended = false;
+    bool overflowed = false;  // bytes was given up: only the reader at the front goes on
+};
+StandardInputCopy standardInputCopy;
+constexpr std::size_t kStandardInputCopyLimit = 16u << 20;
 
 // A signal that ends the program, met while the script is opened or read, ends it here as
 // at the start prompt: with the terminal as it was, no show and no report. A script that
@@ -68,9 +83,9 @@ void waitReadable(int descriptor) {
     endIfSignalled();
 }
 
-[[noreturn]] void failRead(const PlatformTextFile& file, int error) {
+[[noreturn]] void failRead(const PlatformTextFile& file, const char* reason) {
     platformReportError("cannot read script %s: %s", platformQuotedPath(file.path.c_str()).c_str(),
-                        std::strerror(error));
+                        reason);
     platformSetVideoMode(kVideoModeText);
     platformExit(kExitScriptUnreadable);
 }
@@ -87,8 +102,38 @@ bool refill(PlatformTextFile& file) {
             return true;
         }
         if (got == 0) return false;
-        if (errno != EINTR && errno != EAGAIN) failRead(file, errno);
+        if (errno != EINTR && errno != EAGAIN) failRead(file, std::strerror(errno));
     }
+}
+
+// The same for standard input: first from the copy, then from the descriptor.
+bool refillFromStandardInput(PlatformTextFile& file) {
+    StandardInputCopy& copy = standardInputCopy;
+    if (!copy.overflowed && file.position < copy.bytes.size()) {
+        const std::size_t count = std::min(sizeof file.buffer, copy.bytes.size() - file.position);
+        std::memcpy(file.buffer, copy.bytes.data() + file.position, count);
+        file.position += count;
+        file.next = 0;
+        file.filled = count;
+        return true;
+    }
+    if (file.position < copy.consumed) {
+        failRead(file, "standard input was too long to be read a second time");
+    }
+    if (copy.ended) return false;
+    if (!refill(file)) {
+        copy.ended = true;
+        return false;
+    }
+    copy.consumed += file.filled;
+    file.position += file.filled;
+    if (!copy.overflowed && copy.bytes.size() + file.filled > kStandardInputCopyLimit) {
+        copy.overflowed = true;
+        std::string().swap(copy.bytes);
+    }
+    if (!copy.overflowed)
+        copy.bytes.append(reinterpret_cast<const char*>(file.buffer), file.filled);
+    return true;
 }
 
 }  // namespace
@@ -99,20 +144,26 @@ PlatformTextFile* platformOpenTextFile(const char* path) {
         openError = "no script was named";
         return nullptr;
     }
-    const int descriptor = openRetrying(path);
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    const int descriptor = standardInput ? STDIN_FILENO : openRetrying(path);
+    if (standardInput && fcntl(descriptor, F_GETFD) < 0) {
+        openError = "standard input is closed";
+        return nullptr;
+    }
     if (descriptor < 0) {
         openError = std::strerror(errno);
         return nullptr;
     }
     struct stat info {};
     if (fstat(descriptor, &info) == 0 && S_ISDIR(info.st_mode)) {
-        close(descriptor);
+        if (!standardInput) close(descriptor);
         openError = std::strerror(EISDIR);
         return nullptr;
     }
     // The file stays open until the process ends, as the show never closes its script.
     auto* file = new PlatformTextFile{};
     file->descriptor = descriptor;
+    file->standardInput = standardInput;
     file->path = path;
     file->nextOpen = openFiles;
     openFiles = file;
@@ -123,7 +174,7 @@ void platformCloseAllTextFiles() {
     while (openFiles != nullptr) {
         PlatformTextFile* file = openFiles;
         openFiles = file->nextOpen;
-        close(file->descriptor);
+        if (!file->standardInput) close(file->descriptor);
         delete file;
     }
 }
@@ -136,7 +187,7 @@ void platformCloseTextFile(PlatformTextFile* file) {
             break;
         }
     }
-    close(file->descriptor);
+    if (!file->standardInput) close(file->descriptor);
     delete file;
 }
 
@@ -150,7 +201,8 @@ bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize], i
     char line[kLineBufferSize];
     int length = 0;
     while (length < kLineBufferSize - 1) {
-        if (file->next == file->filled && !refill(*file)) {
+        if (file->next == file->filled &&
+            !(file->standardInput ? refillFromStandardInput(*file) : refill(*file))) {
             file->ended = true;
             break;
         }

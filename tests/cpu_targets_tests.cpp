@@ -1,4 +1,4 @@
-// The instruction sets that the dispatch may choose (platform/native/cpu_targets.cpp, in place of
+// The instruction sets that the dispatch may choose (platform/cpu_targets.cpp, in place of
 // libhwy's runtime) against the compiler's own processor checks, which also ask the
 // operating system whether it saves the wider registers; and the test override.
 #include <gtest/gtest.h>

@@ -482,7 +482,7 @@ Session runWithTerminal(void (*body)(), const std::string& answer, bool readLate
         dup2(slave, STDOUT_FILENO);
         close(master);
         close(done[0]);
-        terminalModeStart();
+        terminalModeStart(false);
         terminalModeShowBegins();
         body();
         const char byte = 'x';

@@ -9,9 +9,9 @@ add_library(smokedots_platform STATIC
   browser/keyboard.cpp
   browser/lifecycle.cpp
   browser/signals.cpp
-  browser/cpu_targets.cpp
   browser/video.cpp
   colour.cpp
+  cpu_targets.cpp
   frame_pacing.cpp
   memory.cpp
   program_files.cpp
@@ -19,13 +19,14 @@ add_library(smokedots_platform STATIC
   text_file.cpp
   ticks.cpp
   trial.cpp
+  video_memory.cpp
   browser/display.cpp)
 # The page's side of the back end: canvas, text screen and keys, called from the C++ files.
 set(SMOKEDOTS_BROWSER_JS_LIBRARY ${CMAKE_CURRENT_SOURCE_DIR}/browser/display.js
     CACHE INTERNAL "")
 find_package(hwy REQUIRED)
 target_link_libraries(smokedots_platform PUBLIC hwy::hwy)
-# Highway's headers with the run-time part defined here (browser/cpu_targets.cpp), for
+# Highway's headers with the run-time part defined here (cpu_targets.cpp), for
 # the subsystems that dispatch to an instruction set.
 add_library(smokedots_highway INTERFACE)
 target_link_libraries(smokedots_highway INTERFACE hwy::hwy smokedots_platform)

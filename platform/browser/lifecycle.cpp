@@ -8,12 +8,7 @@
 
 namespace {
 
-PlatformOptions activeOptions = [] {
-    PlatformOptions options;
-    options.display = DisplayKind::none;
-    options.framesPerSecond = 0;
-    return options;
-}();
+PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 }  // namespace

@@ -6,8 +6,6 @@
 #include <emscripten.h>
 #include <time.h>
 
-#include <cstring>
-
 #include "platform/browser/host.h"
 #include "platform/colour.h"
 #include "platform/display/display.h"
@@ -16,12 +14,12 @@
 
 namespace {
 
-constexpr std::size_t kVideoBytes = 64000;
 constexpr std::int64_t kNanosecondsPerMillisecond = 1'000'000;
 constexpr std::int64_t kLongestRunMs = 50;
 
-std::uint8_t videoMemory[kVideoBytes];
-ColourTable colourTable;
+// Video memory and the colours are shared with the other build (video_memory.cpp).
+std::uint8_t* const videoMemory = platformVideoMemory();
+const ColourTable& colourTable = platformColourTable();
 int videoMode = kVideoModeText;
 
 FramePacing pacing;
@@ -47,7 +45,7 @@ void platformSetVideoMode(int mode) {
     const bool isGraphics = mode == kVideoModeGraphics;
     const bool changed = mode != videoMode;
     videoMode = mode;
-    std::memset(videoMemory, 0, sizeof videoMemory);
+    videoMemoryClear();
     // As on the terminal, a switch to the mode already set keeps the text on the screen.
     if (changed) consoleClearScreen();
     if (isGraphics && !wasGraphics) {
@@ -57,21 +55,6 @@ void platformSetVideoMode(int mode) {
     }
     // The canvas keeps the last frame after the show, for the page's picture download.
     if (wasGraphics && !isGraphics) smokedots_graphics_mode(0);
-}
-
-std::uint8_t* platformVideoMemory() {
-    return videoMemory;
-}
-
-void platformWriteColour(std::uint8_t index, std::uint8_t red, std::uint8_t green,
-                         std::uint8_t blue) {
-    colourTable.red[index] = red & 63;
-    colourTable.green[index] = green & 63;
-    colourTable.blue[index] = blue & 63;
-}
-
-const ColourTable& platformColourTable() {
-    return colourTable;
 }
 
 void platformPresentVideo() {

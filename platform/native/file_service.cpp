@@ -54,7 +54,9 @@ PlatformFileStamp platformFileStamp(const char* path) {
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error) {
     bytes.clear();
-    const int descriptor = open(path, O_RDONLY | O_CLOEXEC);
+    // "-" is standard input, through a copy of its descriptor that is closed as any other.
+    const int descriptor = std::strcmp(path, "-") == 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
+                                                       : open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         error = std::strerror(errno);
         return false;

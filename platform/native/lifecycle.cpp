@@ -10,12 +10,7 @@
 
 namespace {
 
-PlatformOptions activeOptions = [] {
-    PlatformOptions options;
-    options.display = DisplayKind::none;
-    options.framesPerSecond = 0;
-    return options;
-}();
+PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 volatile sig_atomic_t endingSignal = 0;
@@ -96,7 +91,7 @@ void platformStart(const PlatformOptions& options) {
         started = true;
         installSignalHandlers();
         std::atexit(restoreAtExit);
-        terminalModeStart();
+        terminalModeStart(options.scriptFromStandardInput);
         jobControlStart();
         (void)platformReadTicks();  // the tick counter counts from the program's start
     }

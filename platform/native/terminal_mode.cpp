@@ -81,8 +81,9 @@ bool takeReplies(char* replies, std::size_t capacity, std::size_t& used) {
 
 }  // namespace
 
-void terminalModeStart() {
-    stdinIsTerminal = isatty(STDIN_FILENO) == 1;
+void terminalModeStart(bool scriptFromStandardInput) {
+    // Standard input that carried the script has nothing more to give: no key, no reply.
+    stdinIsTerminal = !scriptFromStandardInput && isatty(STDIN_FILENO) == 1;
     if (stdinIsTerminal && tcgetattr(STDIN_FILENO, &savedTerminal) == 0) savedTerminalValid = 1;
 }
 

@@ -4,7 +4,6 @@
 // to the show's pace by an absolute deadline, without relying on the display's refresh.
 #include <time.h>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,10 +14,9 @@
 
 namespace {
 
-constexpr std::size_t kVideoBytes = 64000;
-
-std::uint8_t videoMemory[kVideoBytes];
-ColourTable colourTable;
+// Video memory and the colours are shared with the other build (video_memory.cpp).
+std::uint8_t* const videoMemory = platformVideoMemory();
+const ColourTable& colourTable = platformColourTable();
 int videoMode = kVideoModeText;
 
 enum class ActiveDisplay { none, window, terminal };
@@ -27,12 +25,7 @@ bool recording = false;
 bool displayFailed = false;  // the window ended the show by a failure: exit status 1
 
 // The options of platformStart; until then no display and no pacing.
-PlatformOptions activeOptions = [] {
-    PlatformOptions options;
-    options.display = DisplayKind::none;
-    options.framesPerSecond = 0;
-    return options;
-}();
+PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 FramePacing pacing;
@@ -178,24 +171,9 @@ void platformSetVideoMode(int mode) {
     // such as an error line just written for the user.
     const bool changed = mode != videoMode;
     videoMode = mode;
-    std::memset(videoMemory, 0, sizeof videoMemory);
+    videoMemoryClear();
     if (changed) consoleClearScreen();
     if (isGraphics && !wasGraphics) enterGraphics();
-}
-
-std::uint8_t* platformVideoMemory() {
-    return videoMemory;
-}
-
-void platformWriteColour(std::uint8_t index, std::uint8_t red, std::uint8_t green,
-                         std::uint8_t blue) {
-    colourTable.red[index] = red & 63;
-    colourTable.green[index] = green & 63;
-    colourTable.blue[index] = blue & 63;
-}
-
-const ColourTable& platformColourTable() {
-    return colourTable;
 }
 
 void platformPresentVideo() {

@@ -14,7 +14,7 @@ program = sys.argv[1]
 work = tempfile.mkdtemp()
 RUN = ["--display=none", "--fps=0"]
 REPORT_NO_DOTS = b"Frames per second-----------------0.000000high:500000\n\nlow :-500000"
-USAGE = r"Usage: smokedots"
+TRY_HELP = r"Try 'smokedots --help' for more information\.\n"
 
 
 def rows_of_picture(dot_rows, dots_per_row=25, rows=25):
@@ -46,9 +46,9 @@ rows = [
     ("directory as script", work, [], 6, [],
      r"smokedots: cannot open script '.*': Is a directory\n"),
     ("no script named", None, [], 6, [],
-     r"smokedots: no script was named\n" + USAGE + r"(.|\n)*"),
+     r"smokedots: no script was named\n" + TRY_HELP),
     ("bad option", b"", ["--bogus"], 2, [],
-     r"smokedots: .*--bogus.*\n\n" + USAGE + r"(.|\n)*"),
+     r"smokedots: .*--bogus.*\n" + TRY_HELP),
     ("empty script", b"", [], 0, [b"Press any key to begin.\n\n" + REPORT_NO_DOTS], ""),
     ("binary bytes", BINARY, [], 0, [b"Roll  increment :5\nPress any key to begin.\n\n"], ""),
     ("NUL bytes in a field", b"ir \x00\x00\x00\n", [], 0, [b"Roll  increment :-5328\n"], ""),
@@ -127,7 +127,7 @@ rows = [
     ("escape sequence in the script's path", f"{work}/x\x1b[31mRED", [], 6, [],
      r"smokedots: cannot open script '[^\n\x1b]*/x\\x1b\[31mRED': No such file or directory\n"),
     ("escape sequence in an option", b"", ["--bo\x1b[2Jgus"], 2, [],
-     r"smokedots: unknown option '--bo\\x1b\[2Jgus'\n\n" + USAGE + r"(.|\n)*"),
+     r"smokedots: unknown option '--bo\\x1b\[2Jgus'\n" + TRY_HELP),
     ("control bytes in the path of a located message",
      # U+009B, the 8-bit CSI, is two bytes in the name
      ("bad\tname\x1b\x9b.scene", b"m 1\nod 0\n|.\n"), [], 5, [b"|.\n\n"],

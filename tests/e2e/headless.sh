@@ -53,7 +53,7 @@ run version --version
 expect_status 0 "--version"
 grep -q '^smokedots [0-9]' "$out" || fail "--version prints $(cat "$out")"
 
-# A bad command line: a message and the usage on standard error, status 2.
+# A bad command line: a message and where the help is on standard error, status 2.
 bad_lines=(
   "--bogus $script"
   "--fps=fast $script"
@@ -70,14 +70,16 @@ for line in "${bad_lines[@]}"; do
   expect_status 2 "'$line'"
   expect_empty "$out" "'$line'"
   grep -q '^smokedots: ' "$err" || fail "'$line': no message on standard error"
-  grep -q 'Usage: smokedots' "$err" || fail "'$line': no usage on standard error"
+  grep -qx "Try 'smokedots --help' for more information." "$err" ||
+    fail "'$line': no pointer to --help on standard error"
 done
 
 # No script, or one that cannot be opened: status 6, nothing on standard output.
 run none
 expect_status 6 "no script"
 expect_empty "$out" "no script"
-grep -q 'Usage: smokedots' "$err" || fail "no script: no usage on standard error"
+grep -qx "Try 'smokedots --help' for more information." "$err" ||
+  fail "no script: no pointer to --help on standard error"
 run missing --display=none "$work/no-such-script.txt"
 expect_status 6 "missing script"
 expect_empty "$out" "missing script"

@@ -76,7 +76,7 @@ if command -v man >/dev/null 2>&1; then
     fail "man -l smokedots.1: $(cat "$work/man.err")"
   grep -q '^NAME' "$work/man.txt" || fail "the manual page has no NAME section"
   grep -q 'EXIT STATUS' "$work/man.txt" || fail "the manual page has no EXIT STATUS section"
-  for option in $("$program" --help | sed -n 's/^  \(--[a-z-]*\).*/\1/p'); do
+  for option in $("$program" --help | sed -n 's/^  \(-[[:alnum:]], \)\{0,1\}\(--[a-z-]*\).*/\2/p'); do
     grep -qF -- "$option" "$work/man.txt" || fail "the manual page does not describe $option"
   done
 fi

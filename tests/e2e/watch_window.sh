@@ -8,26 +8,9 @@
 set -u
 program=$1
 
-for tool in Xvfb xdotool xwd xwininfo /usr/bin/convert /usr/bin/python3; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
-done
+# shellcheck source=tests/e2e/lib/window_test.sh
+. "$(dirname "$0")/lib/window_test.sh" Xvfb xdotool xwd xwininfo /usr/bin/convert /usr/bin/python3
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || { echo "skip: Pillow is not installed"; exit 77; }
-
-work=$(mktemp -d)
-xvfb_pid=
-show_pid=
-cleanup() {
-  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- stderr of the show:"; cat "$work/err" 2>/dev/null; exit 1; }
-
-# shellcheck source=lib/xvfb.sh
-. "$(dirname "$0")/lib/xvfb.sh"
-start_xvfb 1280x1024
 
 # A turning cross, so that every frame differs; palette entry 0 (the whole screen's
 # background, rows 0..2 included) in the colour given.

@@ -7,25 +7,8 @@
 # Usage: window_modes.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb or the X tools are missing.
 set -u
 program=$1
-for tool in Xvfb xdotool xwd xwininfo xprop /usr/bin/convert; do
-  command -v "$tool" >/dev/null 2>&1 || { echo "skip: $tool is not installed"; exit 77; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-show_pid=
-cleanup() {
-  [ -n "$show_pid" ] && kill "$show_pid" 2>/dev/null
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-  wait 2>/dev/null
-  rm -rf "$work"
-}
-trap cleanup EXIT
-fail() { echo "FAIL: $*"; echo "--- stderr of the show:"; cat "$work/err" 2>/dev/null; exit 1; }
-# shellcheck source=lib/xvfb.sh
-. "$(dirname "$0")/lib/xvfb.sh"
-
-start_xvfb 1280x1024
+# shellcheck source=tests/e2e/lib/window_test.sh
+. "$(dirname "$0")/lib/window_test.sh" Xvfb xdotool xwd xwininfo xprop /usr/bin/convert
 
 # Palette entries 0..254 blue (40 of 63 gives 162), 255 (the dots' colour) red: the
 # screen is all entry 0, so the picture stands out from the black bars, and the icon's

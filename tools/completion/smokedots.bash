@@ -18,7 +18,7 @@ _smokedots() {
             ;;
         -*)
             local options
-            options=$("$program" --help 2>/dev/null | sed -n 's/^  \(--[a-z-]*=\{0,1\}\).*/\1/p')
+            options=$("$program" --help 2>/dev/null | sed -n 's/^  \(-[[:alnum:]], \)\{0,1\}\(--[a-z-]*=\{0,1\}\).*/\2/p')
             replies=($(compgen -W "$options" -- "$word"))
             [[ ${#replies[@]} -eq 1 && ${replies[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;

@@ -1,7 +1,7 @@
 # Highway for the web build: its headers only (Debian's library is native code). The
 # headers are reached through a folder of their own so that no other native header is
 # found by the WebAssembly compiler; the run-time part Highway needs is in
-# platform/browser/cpu_targets.cpp.
+# platform/cpu_targets.cpp.
 if(NOT TARGET hwy::hwy)
   set(SMOKEDOTS_HWY_HEADERS /usr/include/hwy CACHE PATH "Highway's header folder")
   if(NOT EXISTS ${SMOKEDOTS_HWY_HEADERS}/highway.h)

@@ -7,7 +7,9 @@
 // every start, more than the whole start of a headless show, for a timer this program never uses.
 // The detection follows Highway's rules for x86 (each target's group of CPUID features, and the
 // operating system saving the wider registers); other processors get the targets the compiler was
-// told to assume.
+// told to assume. In a web page Debian's Highway has no runtime library at all: a module
+// compiled with WebAssembly SIMD loads only in a browser that runs SIMD, so WASM is always
+// there, with the portable EMU128 and SCALAR targets beside it.
 #include <cstdarg>
 #include <cstdint>
 #include <cstdio>
@@ -93,6 +95,10 @@ std::int64_t detectX86Targets() {
 std::int64_t detectTargets() {
 #if HWY_ARCH_X86
     return detectX86Targets() | HWY_STATIC_TARGET;
+#elif HWY_ARCH_WASM && defined(SMOKEDOTS_BROWSER_NO_SIMD)
+    return HWY_EMU128 | HWY_SCALAR;  // to measure what the vectors gain
+#elif HWY_ARCH_WASM
+    return HWY_WASM | HWY_EMU128 | HWY_SCALAR;
 #else
     return HWY_ENABLED_BASELINE | HWY_STATIC_TARGET;
 #endif
