@@ -92,14 +92,15 @@ int main(int argumentCount, char** arguments) {
 
     show.state.objectTimer = 0;
     const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
-    PlatformFileStamp watchedStamp;
-    if (commandLine.watch) watchedStamp = reportScriptWarnings(scriptPath.c_str());
-    readScript(scriptPath.c_str(), show.scene);
+    // Under --watch the script is read once into memory; the reader takes it from there.
+    WatchedScript watched;
+    if (commandLine.watch) watched = readWatchedScript(scriptPath.c_str());
+    readScript(commandLine.watch ? watched.readPath.c_str() : scriptPath.c_str(), show.scene);
     platformReadKey();
     graphicsOn(show.scene.palette);
     allocateFrameBuffers(show.buffers);
     if (commandLine.watch) {
-        watchLoop(show, scriptPath.c_str(), watchedStamp, commandLine.platform.windowTitle,
+        watchLoop(show, scriptPath.c_str(), watched, commandLine.platform.windowTitle,
                   commandLine.platform.screenshotPath);
     } else {
         frameLoop(show);

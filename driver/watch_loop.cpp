@@ -1,9 +1,11 @@
 // The --watch loop. Each pass takes the waiting keys, looks at the script's stamp, and runs
 // one frame with runFrame unless paused. A changed script is read once its stamp has stood
-// still for a moment (editors write in steps), from a snapshot of its bytes so that the
-// checker and the reader see the same text; only a script that the checker finds would
-// run is read into the show, quietly, and the show starts again from it. Everything the
-// loop has to say goes to standard error: standard output keeps exactly the show's text.
+// still for a moment (editors write in steps); reading and checking it is background work,
+// so that the show keeps its pace while a large edit is read, and the script is opened
+// without ever waiting (a FIFO put in its place is refused, not waited for). The checker
+// and the reader see the same snapshot of its bytes; only a script that the checker finds
+// would run is read into the show, quietly, and the show starts again from it. Everything
+// the loop has to say goes to standard error: standard output keeps exactly the show's text.
 #include "driver/watch_loop.h"
 
 #include <cerrno>
@@ -21,29 +23,44 @@
 namespace {
 
 constexpr int kPausedWaitMs = 15;
+constexpr int kCancelWaitMs = 200;
 constexpr std::size_t kScriptByteLimit = 256u << 20;
+constexpr int kExitScriptUnreadable = 6;
 constexpr char kRefusedTitle[] = " - the last edit was refused (see standard error)";
 constexpr char kPausedTitle[] =
     " - paused: Space resume, Right step, r restart, s screenshot, q quit";
 
+// One reload, read and checked in the background: what it was given and what it found.
+struct Reload {
+    std::string path;
+    PlatformFileStamp stamp;
+    bool changedMeanwhile = false;  // the script changed while it was read: nothing to do
+    std::string warnings;           // the checker's warnings, ready for standard error
+    std::string refusal;            // not empty: why the last good scene goes on
+    Scene scene;                    // the new scene, when there is no refusal
+};
+
 struct Watch {
     const char* path = nullptr;
+    bool watched = true;  // false: the script is not a regular file
     std::string title;
     std::string screenshotBase;  // NAME of NAME-shot-N.png
     Scene lastGood;              // the scene as read, before the show turned its angles
     ScriptChange change;         // the script's stamps, last read and seen since
+    bool reloading = false;      // a Reload is under way in the background
     bool paused = false;
     bool refused = false;  // the last change of the script was refused
     int shotNumber = 0;
 };
 
-void printWarnings(const char* path, const SceneCheck& check) {
+std::string warningsText(const char* path, const SceneCheck& check) {
+    std::string all;
     for (const SceneDiagnostic& warning : check.warnings) {
         std::string text = formatDiagnostic(path, warning);
         if (text.empty() || text.back() != '\n') text += '\n';
-        std::fputs(text.c_str(), stderr);
+        all += text;
     }
-    std::fflush(stderr);
+    return all;
 }
 
 // The scene from its first frame: state, buffers, screen and palette as at a fresh start.
@@ -90,6 +107,52 @@ bool readQuietly(const char* path, Scene& scene, int& stopStatus) {
     return true;
 }
 
+// The background half of a reload: reads, checks and reads into a scene, touching
+// nothing of the show's.
+void runReload(void* data) {
+    Reload& reload = *static_cast<Reload*>(data);
+    const char* path = reload.path.c_str();
+    const std::string quotedPath = platformQuotedPath(path);
+    const PlatformFileBytes file = platformReadRegularFile(path, kScriptByteLimit);
+    if (!file.opened) {
+        reload.refusal = "cannot open script " + quotedPath + ": " + file.error;
+        return;
+    }
+    if (!file.regular) {
+        reload.refusal = quotedPath + " is no longer a regular file";
+        return;
+    }
+    if (!file.read) {
+        reload.refusal = "cannot read script " + quotedPath + ": " + file.error;
+        return;
+    }
+    // Changed while it was read: the next look sees a new stamp and waits for it again.
+    if (!(platformFileStamp(path) == reload.stamp)) {
+        reload.changedMeanwhile = true;
+        return;
+    }
+    std::string error;
+    const char* snapshot = platformWriteScratchFile(file.bytes, error);
+    if (snapshot == nullptr) {
+        reload.refusal = error;
+        return;
+    }
+    const SceneCheck check = checkScene(snapshot);
+    reload.warnings = warningsText(path, check);
+    if (check.stopStatus != 0) {
+        reload.refusal = platformEscapedPath(path) + ":" + std::to_string(check.stopLine) + ": " +
+                         check.stopMessage + " (the show would stop with status " +
+                         std::to_string(check.stopStatus) + ")";
+        return;
+    }
+    platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again
+    int stoppedWith = 0;
+    if (!readQuietly(snapshot, reload.scene, stoppedWith)) {
+        reload.refusal = platformEscapedPath(path) + ": the script stops the show with status " +
+                         std::to_string(stoppedWith);
+    }
+}
+
 void showTitle(const Watch& watch) {
     std::string title = watch.title;
     if (watch.refused) title += kRefusedTitle;
@@ -104,63 +167,53 @@ void keepLastGood(Watch& watch, const std::string& why) {
     showTitle(watch);
 }
 
-// Reads the script that now stands at stamp; true when the show was started again with it.
-bool reloadScript(ShowRecords& show, Watch& watch, const PlatformFileStamp& stamp) {
-    const std::string quotedPath = platformQuotedPath(watch.path);
-    std::string bytes;
-    std::string error;
-    if (!stamp.exists) {
-        keepLastGood(watch, "cannot open script " + quotedPath + ": " + std::strerror(ENOENT));
-        return false;
+Reload reload;  // holds a whole scene: kept out of the stack
+
+// Takes up a finished reload: its warnings, then the new scene or the refusal.
+void finishReload(ShowRecords& show, Watch& watch) {
+    watch.reloading = false;
+    if (reload.changedMeanwhile) return;  // the new stamp is a change of its own
+    if (!reload.warnings.empty()) {
+        std::fputs(reload.warnings.c_str(), stderr);
+        std::fflush(stderr);
     }
-    if (!platformReadFileBytes(watch.path, kScriptByteLimit, bytes, error)) {
-        keepLastGood(watch, "cannot read script " + quotedPath + ": " + error);
-        return false;
+    if (!reload.refusal.empty()) {
+        keepLastGood(watch, reload.refusal);
+        return;
     }
-    // Changed while it was read: the next look sees a new stamp and waits for it again.
-    if (!(platformFileStamp(watch.path) == stamp)) return false;
-    const char* snapshot = platformWriteScratchFile(bytes, error);
-    if (snapshot == nullptr) {
-        keepLastGood(watch, error);
-        return false;
-    }
-    const SceneCheck check = checkScene(snapshot);
-    printWarnings(watch.path, check);
-    if (check.stopStatus != 0) {
-        const std::string why = platformEscapedPath(watch.path) + ":" +
-                                std::to_string(check.stopLine) + ": " + check.stopMessage +
-                                " (the show would stop with status " +
-                                std::to_string(check.stopStatus) + ")";
-        keepLastGood(watch, why);
-        return false;
-    }
-    platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again
-    static Scene fresh;
-    int stoppedWith = 0;
-    if (!readQuietly(snapshot, fresh, stoppedWith)) {
-        keepLastGood(watch, platformEscapedPath(watch.path) +
-                                ": the script stops the show with status " +
-                                std::to_string(stoppedWith));
-        return false;
-    }
-    watch.lastGood = fresh;
+    watch.lastGood = reload.scene;
     restartScene(show, watch);
     if (watch.refused) {
         watch.refused = false;
         showTitle(watch);
     }
     platformReportError("reloaded %s%s", platformEscapedPath(watch.path).c_str(),
-                        check.warnings.empty() ? "" : " (with the warnings above)");
+                        reload.warnings.empty() ? "" : " (with the warnings above)");
     platformRefreshDisplay();
-    return true;
 }
 
-// Reloads the script once a change has stood still.
+// Starts a reload once a change has stood still, and takes it up once it is done.
 void watchScript(ShowRecords& show, Watch& watch) {
-    const PlatformFileStamp stamp = platformFileStamp(watch.path);
-    if (scriptChangeSettled(watch.change, stamp, platformMilliseconds())) {
-        reloadScript(show, watch, stamp);
+    if (!watch.watched) return;
+    if (watch.reloading) {
+        if (platformBackgroundJobDone()) finishReload(show, watch);
+        return;
     }
+    const PlatformFileStamp stamp = platformFileStamp(watch.path);
+    if (!scriptChangeSettled(watch.change, stamp, platformMilliseconds())) return;
+    if (!stamp.exists) {
+        keepLastGood(watch, "cannot open script " + platformQuotedPath(watch.path) + ": " +
+                                std::strerror(stamp.lookupError));
+        return;
+    }
+    reload = Reload{};
+    reload.path = watch.path;
+    reload.stamp = stamp;
+    // Without a thread of its own (none could be started) the reload holds up the show once.
+    if (!platformStartBackgroundJob(runReload, &reload)) runReload(&reload);
+    watch.reloading = true;
+    // Where the job ran to its end at once, it is taken up now.
+    if (platformBackgroundJobDone()) finishReload(show, watch);
 }
 
 void writeNumberedScreenshot(Watch& watch) {
@@ -208,18 +261,49 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
 
 }  // namespace
 
-PlatformFileStamp reportScriptWarnings(const char* path) {
-    const PlatformFileStamp stamp = platformFileStamp(path);
-    const SceneCheck check = checkScene(path);
-    // A script that stops is left to the reader, which stops exactly as the show does.
-    if (check.stopStatus == 0) printWarnings(path, check);
-    return stamp;
+WatchedScript readWatchedScript(const char* path) {
+    WatchedScript script;
+    script.readPath = path;
+    script.stamp = platformFileStamp(path);
+    const PlatformFileBytes file = platformReadWholeFile(path, kScriptByteLimit);
+    if (!file.read) {
+        // One that cannot be opened stops in the reader, exactly as the show stops.
+        if (!file.opened) return script;
+        platformReportError("cannot read script %s: %s", platformQuotedPath(path).c_str(),
+                            file.error.c_str());
+        platformSetVideoMode(kVideoModeText);
+        platformExit(kExitScriptUnreadable);
+    }
+    std::string error;
+    const char* snapshot = platformWriteScratchFile(file.bytes, error);
+    if (snapshot == nullptr) {
+        // Without a snapshot the checker reads the script itself, as long as it is a file.
+        if (!file.regular) {
+            platformReportError("%s", error.c_str());
+            platformSetVideoMode(kVideoModeText);
+            platformExit(kExitScriptUnreadable);
+        }
+    } else {
+        script.readPath = snapshot;
+    }
+    script.watched = file.regular;
+    const SceneCheck check = checkScene(script.readPath.c_str());
+    if (check.stopStatus == 0) std::fputs(warningsText(path, check).c_str(), stderr);
+    if (!script.watched && std::strcmp(path, "-") == 0) {
+        platformReportError("the script from standard input was read once and will not be watched");
+    } else if (!script.watched) {
+        platformReportError("%s is not a regular file: it was read once and will not be watched",
+                            platformQuotedPath(path).c_str());
+    }
+    std::fflush(stderr);
+    return script;
 }
 
-void watchLoop(ShowRecords& show, const char* path, const PlatformFileStamp& stamp,
+void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
                const std::string& title, const std::string& screenshotPath) {
     static Watch watch;  // holds a whole scene: kept out of the stack
     watch.path = path;
+    watch.watched = script.watched;
     watch.title = title;
     watch.screenshotBase = "smokedots";
     if (!screenshotPath.empty()) {
@@ -229,7 +313,7 @@ void watchLoop(ShowRecords& show, const char* path, const PlatformFileStamp& sta
         }
     }
     watch.lastGood = show.scene;
-    watch.change.loaded = stamp;
+    watch.change.loaded = script.stamp;
 
     startTiming(show.state, platformReadTicks());
     while (!platformEndRequested()) {
@@ -243,4 +327,9 @@ void watchLoop(ShowRecords& show, const char* path, const PlatformFileStamp& sta
         }
     }
     stopTiming(show.state, platformReadTicks());
+    // A reload still under way is told to stop; the report does not wait long for it.
+    if (watch.reloading) {
+        platformCancelBackgroundJob();
+        platformWaitForBackgroundJob(kCancelWaitMs);
+    }
 }

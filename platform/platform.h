@@ -168,9 +168,12 @@ void platformCloseAllTextFiles();
 // Milliseconds of a monotonic clock, for waits that have nothing to do with the show's pace.
 std::int64_t platformMilliseconds();
 
-// What tells that a file was changed: its identity, size and modification time.
+// What tells that a file was changed: its identity, size and modification time; for a
+// path that cannot be looked up, why (an errno value: a missing file, a loop of symbolic
+// links, a folder without permission).
 struct PlatformFileStamp {
     bool exists = false;
+    int lookupError = 0;  // 0 when the file exists
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
     std::int64_t size = 0;
@@ -183,6 +186,39 @@ PlatformFileStamp platformFileStamp(const char* path);
 // it cannot.
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error);
+// A whole file read into memory for the checker and the reader to share.
+struct PlatformFileBytes {
+    bool opened = false;   // false: error says why the file could not be opened
+    bool read = false;     // false: error says why
+    bool regular = false;  // the file was a regular file (one that can be watched)
+    std::string bytes;
+    std::string error;  // in words, as "No such file or directory"
+};
+// Reads a regular file of at most limit bytes and never waits: the file is opened without
+// blocking, and anything but a regular file (a FIFO, a device, a socket, a folder) is left
+// unread with regular false.
+PlatformFileBytes platformReadRegularFile(const char* path, std::size_t limit);
+// Reads a file of any kind once, at most limit bytes, waiting for it as the show's reader
+// waits for its script (a FIFO's writer, a pipe's data); a signal that ends the show ends
+// the process there, as in platformOpenTextFile. The path "-" is standard input, which is
+// never regular: it cannot be read again.
+PlatformFileBytes platformReadWholeFile(const char* path, std::size_t limit);
+
+// Background work: one job at a time runs beside the show, so that a long task (reading
+// and checking a large script) does not hold up the frames. The job must touch only what
+// the show's thread leaves alone until the job is done; it gets no signals, and a trial it
+// begins is its own (the show's text and errors still reach the console). Where no second
+// thread can run (a web page), the job runs to its end inside platformStartBackgroundJob.
+// False when a job is still running or no thread could be started.
+bool platformStartBackgroundJob(void (*job)(void* data), void* data);
+// True when no job is running: the last one has finished and its results can be read.
+bool platformBackgroundJobDone();
+// Asks the running job to finish early: the text files it reads end at the next line and
+// whole-file reads stop. Its results are then to be thrown away.
+void platformCancelBackgroundJob();
+// Waits up to milliseconds for the running job to finish; true when none is running.
+bool platformWaitForBackgroundJob(int milliseconds);
+
 // Writes bytes into the process's private scratch file (held in memory, gone with the
 // process) and returns a path that opens it, or nullptr with error saying why. Each call
 // replaces the contents.

@@ -84,8 +84,10 @@ std::size_t terminalAwaitReplies(int timeoutMs, char* replies, std::size_t capac
 // True while a reply may still come late: input is then read as it arrives.
 bool terminalRepliesAwaited();
 
-// The trial under way, or nullptr (trial.cpp).
+// The trial under way on this thread, or nullptr (trial.cpp).
 PlatformTrial* activeTrial();
+// True on the background job's thread once it was asked to finish early.
+bool backgroundJobCancelled();
 
 // Console (console.cpp): clears the terminal on a mode switch when standard output is one.
 bool consoleIsTerminal();

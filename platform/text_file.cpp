@@ -2,7 +2,8 @@
 // buffer of our own so that every failure of a read is seen as what it is: a signal that
 // interrupts an open or a read (Ctrl+Z and fg on a pipe, a FIFO that has no writer yet) is
 // waited through, unless it is one that ends the program; a read error is not the end of
-// the file. The path "-" is standard input.
+// the file. The path "-" is standard input. Whole scripts read into memory (for --watch)
+// go through the same waits.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -197,6 +198,7 @@ const char* platformOpenError() {
 
 bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize], int* readLength) {
     if (file == nullptr || file->ended) return false;
+    if (backgroundJobCancelled()) return false;  // its reading is thrown away
     endIfSignalled();
     char line[kLineBufferSize];
     int length = 0;
@@ -220,4 +222,81 @@ bool platformReadLine(PlatformTextFile* file, char (&buffer)[kLineBufferSize], i
     buffer[length] = '\0';
     if (readLength != nullptr) *readLength = length;
     return true;
+}
+
+namespace {
+
+// Reads the descriptor to its end into result, at most limit bytes; waitForData waits
+// before each read as the script's reader does (a pipe, a FIFO), else a read that finds
+// nothing yet is taken for the end.
+void readAllBytes(int descriptor, std::size_t limit, bool waitForData, PlatformFileBytes& result) {
+    static thread_local unsigned char chunk[1 << 16];
+    for (;;) {
+        if (backgroundJobCancelled()) {
+            result.error = "cancelled";
+            return;
+        }
+        if (waitForData) waitReadable(descriptor);
+        const ssize_t got = read(descriptor, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0 && errno == EAGAIN && waitForData) continue;
+        if (got < 0) {
+            result.error = std::strerror(errno);
+            return;
+        }
+        if (got == 0) break;
+        if (result.bytes.size() + static_cast<std::size_t>(got) > limit) {
+            result.error = "larger than " + std::to_string(limit) + " bytes";
+            return;
+        }
+        result.bytes.append(reinterpret_cast<const char*>(chunk), static_cast<std::size_t>(got));
+    }
+    result.read = true;
+}
+
+}  // namespace
+
+PlatformFileBytes platformReadRegularFile(const char* path, std::size_t limit) {
+    PlatformFileBytes result;
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for as long as there is none.
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (descriptor < 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    result.opened = true;
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) {
+        result.error = std::strerror(errno);
+    } else if (!S_ISREG(info.st_mode)) {
+        result.error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
+    } else {
+        result.regular = true;
+        readAllBytes(descriptor, limit, false, result);
+    }
+    close(descriptor);
+    return result;
+}
+
+PlatformFileBytes platformReadWholeFile(const char* path, std::size_t limit) {
+    PlatformFileBytes result;
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    const int descriptor = standardInput ? STDIN_FILENO : openRetrying(path);
+    if (descriptor < 0) {
+        result.error = std::strerror(errno);
+        return result;
+    }
+    result.opened = true;
+    struct stat info {};
+    if (fstat(descriptor, &info) != 0) {
+        result.error = std::strerror(errno);
+    } else if (S_ISDIR(info.st_mode)) {
+        result.error = std::strerror(EISDIR);
+    } else {
+        // Standard input cannot be opened again, even when it was redirected from a file.
+        result.regular = S_ISREG(info.st_mode) && !standardInput;
+        readAllBytes(descriptor, limit, true, result);
+    }
+    if (!standardInput) close(descriptor);
+    return result;
 }

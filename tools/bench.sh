@@ -27,7 +27,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target smokedots_bench >/dev/null
 
 json=build/bench/results.json

@@ -19,7 +19,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_BENCH=ON >/dev/null
 cmake --build build -j "$(nproc)" --target startup_bench smokedots >/dev/null
 
 json=build/bench/startup.json

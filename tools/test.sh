@@ -13,7 +13,7 @@ started=$SECONDS
 stage() { echo "=== $* ($((SECONDS - started)) s)"; }
 
 stage "release build and tests"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_TESTS=ON -DSMOKEDOTS_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
@@ -22,7 +22,7 @@ tools/package-check.sh build
 
 stage "sanitizer build and tests"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMOKEDOTS_SANITIZE=ON \
-  -DSMOKEDOTS_BENCH=OFF
+  -DSMOKEDOTS_TESTS=ON -DSMOKEDOTS_BENCH=OFF
 cmake --build build-sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   LSAN_OPTIONS="suppressions=$PWD/tools/lsan.supp:print_suppressions=0" \

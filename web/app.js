@@ -1,9 +1,13 @@
-// The page: the show's screen and text screen, the scene editor, the bundled scenes,
-// Run, Share, the picture download and fullscreen. Keys typed outside the editor and its
-// controls, and clicks on the screen, are the show's key presses.
+// The page: the show's screen, its player and text screen, the scene editor, the bundled
+// scenes, Run, Share, the picture download and fullscreen. Keys are the show's only while
+// the show (its section) has focus; clicks and taps on the screen are its key presses.
+// Nothing moves the focus but the user and the Run button, which takes it to the show.
 import { Editor } from './editor.js';
+import { showKeyAction } from './keys.js';
+import { fromEditor, toEditor } from './line_ends.js';
+import { Player } from './player.js';
 import { Screen } from './screen.js';
-import { LinkError, decodeFragment, encodeScene, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
+import { LinkError, decodeFragment, encodeScene, fragmentParts, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
 import { checkScene, preloadModule, smokeStepTarget, startRun } from './run.js';
 // studio: the scene studio beside the editor (web/studio/).
@@ -19,7 +23,18 @@ const editor = new Editor({
   rulerFields: $('ruler-fields'),
   rulerScale: $('ruler-scale'),
   rulerHelp: $('ruler-help'),
+  rulerSay: $('ruler-say'),
   diagnostics: $('diagnostics'),
+});
+const player = new Player({
+  play: $('play'),
+  step: $('step'),
+  restart: $('restart'),
+  frame: $('frame'),
+  rate: $('rate'),
+  seekForm: $('seek'),
+  seekInput: $('seek-frame'),
+  progress: $('seek-progress'),
 });
 
 const kDefaultScene = 'galaxy.scene';
@@ -30,12 +45,16 @@ const kCheckDelayMs = 400;
 let activeRun = null;  // the host of the run the page shows
 let lastGood = null;   // { text, name } of the last scene that reached the show
 let sceneName = kEditedName;
+let lineEnd = '\n';    // the line end of the scene in the editor (see line_ends.js)
 let nextRunId = 1;
 let checkFindings = [];  // the checker's findings on checkedText
 let checkedText = null;
 let runFindings = [];    // the error line that stopped the run
 let checkSequence = 0;
 let checkTimer = null;
+
+// The scene's bytes as text, from the editor (its carriage returns put back).
+const editorScene = () => fromEditor(editor.text, lineEnd);
 
 function showMessage(text, kind = 'error', action = null) {
   const box = $('message');
@@ -61,13 +80,55 @@ function diagnosticOf(line) {
   return { line: null, column: null, message: line, severity: 'error' };
 }
 
-function makeHost(text, name) {
+// What the show is doing, for the screen's caption, its text alternative and the cursor.
+function showState(host = activeRun) {
+  if (!host) return 'loading';
+  if (host.ended) return host.status === 0 ? 'ended' : 'stopped';
+  if (host.graphics) return player.paused ? 'paused' : 'playing';
+  return host.waitingForKey ? 'waiting' : 'loading';
+}
+
+function updateShowState() {
+  const state = showState();
+  const scene = sceneName.replace(/\.scene$/, '');
+  const captions = {
+    waiting: 'Click here, tap or press a key to start the show',
+    stopped: 'The scene stopped: see the message and the editor',
+  };
+  const caption = $('stage-caption');
+  caption.textContent = captions[state] ?? '';
+  caption.hidden = !captions[state];
+  const described = {
+    loading: 'loading',
+    waiting: 'waiting for a key to start',
+    playing: 'playing',
+    paused: `paused at frame ${player.frame}`,
+    ended: 'ended; the report is on the text screen',
+    stopped: 'stopped with an error',
+  };
+  $('screen').setAttribute('aria-label', `The show's screen, ${scene}: ${described[state]}`);
+  textScreen.setBlinking(state === 'waiting');
+  $('show').dataset.state = state;
+}
+
+function makeHost(text, name, { autoplay = false } = {}) {
+  const keyWaiters = [];
+  const releaseWaiters = [];
+  // A waiting run resumes after the page's own work is done, never inside it.
+  const wake = (waiters) => {
+    for (const waiter of waiters.splice(0)) setTimeout(waiter, 0);
+  };
   const host = {
     id: nextRunId++,
+    text,
+    name,
     retired: false,
     ended: false,
     status: null,
     keys: 0,
+    stepCredits: 0,
+    autostart: autoplay,
+    waitingForKey: false,
     stdout: [],  // the bytes written, in chunks
     stdoutLength: 0,
     errors: [],
@@ -90,32 +151,84 @@ function makeHost(text, name) {
         host.readingDone = true;
         lastGood = { text, name };
       }
-      if (host.keys === 0) return false;
+      if (host.autostart) {
+        host.autostart = false;
+        return true;
+      }
+      if (host.keys === 0) {
+        if (!host.waitingForKey) {
+          host.waitingForKey = true;
+          updateShowState();
+        }
+        return false;
+      }
       host.keys -= 1;
+      host.waitingForKey = false;
       return true;
     },
+    whenKey(wakeUp) {
+      keyWaiters.push(wakeUp);
+      if (host.retired || host.keys > 0) wake(keyWaiters);
+    },
+    addKey() {
+      host.keys += 1;
+      wake(keyWaiters);
+      wake(releaseWaiters);
+    },
+    // The player holds the show after a shown frame while paused, unless a step or a key
+    // lets it go on.
+    frameHeld() {
+      if (host.retired || host.keys > 0 || !player.paused) return false;
+      if (host.stepCredits > 0) {
+        host.stepCredits -= 1;
+        return false;
+      }
+      return true;
+    },
+    whenReleased(wakeUp) {
+      releaseWaiters.push(wakeUp);
+      if (host.retired || host.keys > 0 || !player.paused || host.stepCredits > 0) wake(releaseWaiters);
+    },
+    release({ step = false } = {}) {
+      if (step) host.stepCredits += 1;
+      wake(releaseWaiters);
+    },
+    retire() {
+      host.retired = true;
+      wake(keyWaiters);
+      wake(releaseWaiters);
+    },
+    seekProgress: (frame, startFrame) => player.seekProgress(frame, startFrame),
     graphicsMode(on) {
       host.graphics = on;
       if (on) screen.clear();
+      updateShowState();
     },
-    present(indices, rgba) {
+    present(indices, rgba, frame) {
       const now = performance.now();
       if (host.firstPresentMs === undefined) host.firstPresentMs = now;
       host.lastPresentMs = now;
       screen.present(indices, rgba);
+      player.presented(frame);
+      if (player.paused) updateShowState();
     },
+    show: (indices, rgba) => screen.show(indices, rgba),
     runEnds(status) {
       if (host.ended) return;
       host.ended = true;
       host.status = status;
       if (host.retired) return;
+      player.ended();
+      updateShowState();
       if (status !== 0) reportFailure(host);
     },
     failed(what) {
       if (host.ended) return;
       host.ended = true;
       host.status = -1;
-      if (!host.retired) showMessage(`The show could not run: ${what}`);
+      if (host.retired) return;
+      updateShowState();
+      showMessage(`The show could not run: ${what}`);
     },
   };
   return host;
@@ -151,9 +264,10 @@ function checkEditorText({ delayMs = 0 } = {}) {
   const sequence = ++checkSequence;
   checkTimer = setTimeout(async () => {
     const text = editor.text;
-    if (sceneTooLarge(text)) return;
+    const scene = editorScene();
+    if (sceneTooLarge(scene)) return;
     try {
-      const check = await checkScene({ sceneBytes: new TextEncoder().encode(text), name: sceneName });
+      const check = await checkScene({ sceneBytes: new TextEncoder().encode(scene), name: sceneName });
       if (sequence !== checkSequence || text !== editor.text) return;
       checkFindings = findingsOf(check);
       checkedText = text;
@@ -169,61 +283,66 @@ function reportFailure(host) {
   showFindings();
   const first = runFindings[0];
   const where = first && first.line ? ` at line ${first.line}: ${first.message}` : first ? `: ${first.message}` : '';
-  const action = lastGood && lastGood.text !== editor.text
+  const action = lastGood && lastGood.text !== editorScene()
     ? { label: 'Back to the last good scene', run: () => loadScene(lastGood.text, lastGood.name) }
     : null;
   showMessage(`The scene stopped with status ${host.status}${where}.`, 'error', action);
 }
 
-// Starts the show on text; the run before it, if any, ends at once. startFrame runs that
-// many frames unseen first; keepFocus leaves the focus where it is (the studio's runs).
-function run(text = editor.text, { fps = 70, frames = -1, startFrame = 0, keepFocus = false } = {}) {
+// Starts the show on the scene text (its bytes as they are); the run before it, if any,
+// ends at once. options: fps and frames as --fps and --frames, startFrame as
+// --start-frame, autoplay: start without waiting for a key.
+function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, autoplay = false, name = sceneName } = {}) {
   const tooLarge = sceneTooLarge(text);
   if (tooLarge) {
     showMessage(`The scene is too large to run (${tooLarge}).`);
     return null;
   }
   const sceneBytes = new TextEncoder().encode(text);
-  if (activeRun) activeRun.retired = true;
+  if (activeRun) activeRun.retire();
   hideMessage();
   runFindings = [];
-  if (text !== checkedText) checkFindings = [];
+  if (editor.text !== checkedText) checkFindings = [];
   showFindings();
   checkEditorText();
-  textScreen.clear();
+  textScreen.reset();
+  screen.clear();
   screen.framesPresented = 0;
-  const host = makeHost(text, sceneName);
-  host.startFrame = startFrame;
+  const host = makeHost(text, name, { autoplay: autoplay || startFrame > 0 });
   activeRun = host;
-  document.title = `smokedots - ${sceneName}`;  // as the window is titled
-  startRun({ sceneBytes, name: sceneName, fps, frames, startFrame, host }).catch((error) => host.failed(String(error)));
-  if (!keepFocus) $('show').focus({ preventScroll: true });
+  player.attach(host, startFrame);
+  updateShowState();
+  document.title = `smokedots - ${name}`;  // as the window is titled
+  startRun({ sceneBytes, name, fps, frames, startFrame, host }).catch((error) => host.failed(String(error)));
   return host;
 }
 
 // studio: a change made with the studio's controls runs the show again. A show under way
-// goes on at once from the frame it had reached (from the first frame when the scene's
-// structure changed); otherwise the new run waits for its start key as usual.
+// goes on from the frame on the screen, shown again as the change makes it (from the first
+// frame when the scene's structure changed), paused or playing as the player was;
+// otherwise the new run waits for its start key as usual.
 const studio = mountStudio({
   container: $('studio'),
   source: $('source'),
   stage: $('stage'),
   live: {
-    rerun(text, { fromStart }) {
+    rerun({ fromStart }) {
       const before = activeRun;
-      const showing = before && before.graphics && !before.ended && !before.retired;
-      const reached = showing ? before.startFrame + screen.framesPresented : 0;
-      const host = run(text, { keepFocus: true, startFrame: showing && !fromStart ? reached : 0 });
-      if (host && showing) host.keys += 1;  // the start key, so that the show goes on
+      const showing = Boolean(before && before.graphics && !before.ended && !before.retired);
+      const startFrame = showing && !fromStart ? Math.max(0, player.frame - 1) : 0;
+      run(editorScene(), { autoplay: showing, startFrame });
     },
   },
 });
 
-function loadScene(text, name) {
+// The scene into the editor (its carriage returns marked) and onto the show.
+function loadScene(text, name, options = {}) {
   sceneName = name;
-  editor.setText(text);
+  const shown = toEditor(text);
+  lineEnd = shown.lineEnd;
+  editor.setText(shown.text);
   studio.refresh();
-  return run(text);
+  return run(text, options);
 }
 
 async function fetchScene(name) {
@@ -245,6 +364,7 @@ async function chooseBundled(name) {
 
 // A scene from the link's fragment: true when one was opened; a broken link leaves the
 // page as it was and says why (after the default scene has started, at the page's start).
+// "&autoplay" starts it without a key, "&frame=N" at its frame N.
 async function openFragment({ fallback = null } = {}) {
   let text;
   try {
@@ -260,8 +380,11 @@ async function openFragment({ fallback = null } = {}) {
     return true;
   }
   if (text === null) return false;
+  const parts = fragmentParts(window.location.hash);
   $('scenes').value = '';
-  loadScene(text, kEditedName);
+  // A link at a frame shows that frame, held there unless it asks to play.
+  if (parts.frame) player.setPaused(!parts.autoplay);
+  loadScene(text, kEditedName, { autoplay: parts.autoplay, startFrame: parts.frame ? parts.frame - 1 : 0 });
   return true;
 }
 
@@ -275,7 +398,7 @@ function download(blob, fileName) {
 }
 
 async function share() {
-  const text = editor.text;
+  const text = editorScene();
   const link = linkFor(await encodeScene(text));
   if (link.length > kMaxLinkLength) {
     download(new Blob([text], { type: 'text/plain' }), sceneName.endsWith('.scene') ? sceneName : `${sceneName}.scene`);
@@ -292,38 +415,100 @@ async function share() {
   return link;
 }
 
+// The browser takes the focus from an element outside the full screen; it is given back
+// when the screen is small again. In the full screen the show has the keys.
+let focusBeforeFullscreen = null;
 function toggleFullscreen() {
-  if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-  else $('stage').requestFullscreen().catch((error) => showMessage(`No fullscreen here: ${error.message}`));
-}
-
-// Keys: any key outside the editor and the page's controls is a key press for the show,
-// except F11 (fullscreen), a modifier alone, a held key's repeats and browser shortcuts.
-function isControl(target) {
-  return target instanceof HTMLElement && target.matches('textarea, input, select, button, a');
-}
-
-document.addEventListener('keydown', (event) => {
-  if (event.key === 'F11') {
-    event.preventDefault();
-    toggleFullscreen();
+  if (document.fullscreenElement) {
+    document.exitFullscreen().catch(() => {});
     return;
   }
-  if (isControl(event.target)) {
-    if (event.target === $('source') && event.ctrlKey && event.key === 'Enter') {
-      event.preventDefault();
-      run();
-    }
-    return;
-  }
-  if (['Shift', 'Control', 'Alt', 'Meta', 'AltGraph', 'CapsLock', 'NumLock', 'ScrollLock'].includes(event.key)) return;
-  if (event.repeat || event.ctrlKey || event.metaKey || event.altKey) return;
-  event.preventDefault();
-  if (activeRun && !activeRun.ended) activeRun.keys += 1;
+  focusBeforeFullscreen = document.activeElement;
+  $('stage').requestFullscreen().catch((error) => showMessage(`No fullscreen here: ${error.message}`));
+}
+document.addEventListener('fullscreenchange', () => {
+  if (document.fullscreenElement || !focusBeforeFullscreen) return;
+  const back = focusBeforeFullscreen;
+  focusBeforeFullscreen = null;
+  if (document.activeElement === document.body && back.isConnected) back.focus({ preventScroll: true });
 });
 
-// A click on the screen is a key press too, unless it is the first of a double click
-// (which switches fullscreen): it counts once the double click's time has passed.
+// The show's key press: it starts the show at the prompt and ends it while it plays.
+function showKey() {
+  if (activeRun && !activeRun.ended) activeRun.addKey();
+}
+
+function restart() {
+  const host = activeRun;
+  if (host) run(host.text, { name: host.name, autoplay: true });
+}
+
+// Seeking runs the scene again from its start, the frames before frame unseen and unpaced.
+function seek(frame) {
+  const host = activeRun;
+  if (host) run(host.text, { name: host.name, startFrame: Math.max(0, frame - 1) });
+}
+player.onRestart = restart;
+player.onSeek = seek;
+
+// F11 switches the screen's fullscreen wherever the focus is, as the browser's would.
+document.addEventListener('keydown', (event) => {
+  if (event.key !== 'F11' || event.ctrlKey || event.altKey || event.metaKey) return;
+  event.preventDefault();
+  toggleFullscreen();
+});
+
+// The text screen scrolls its kept rows with the arrow and page keys; its other keys are
+// the show's, as are the keys of the show's section. The player's controls keep theirs.
+const kScrollKeys = new Set(['ArrowUp', 'ArrowDown', 'PageUp', 'PageDown']);
+$('show').addEventListener('keydown', (event) => {
+  const onTextScreen = event.target === $('text-screen');
+  if (event.target !== $('show') && !onTextScreen) return;
+  showKeyDown(event, onTextScreen);
+});
+document.body.addEventListener('keydown', (event) => {
+  if (event.target === document.body && document.fullscreenElement === $('stage')) showKeyDown(event, false);
+});
+
+function showKeyDown(event, onTextScreen) {
+  if (onTextScreen && kScrollKeys.has(event.key)) return;
+  const state = showState();
+  const action = event.key === 'F11' ? 'browser'
+    : showKeyAction(event, ['playing', 'paused', 'ended'].includes(state));
+  if (action === 'browser') return;
+  event.preventDefault();
+  switch (action) {
+    case 'leave':
+      if (event.target !== document.body) event.target.blur();
+      break;
+    case 'pause':
+      if (state === 'playing' || state === 'paused') player.setPaused(!player.paused);
+      break;
+    case 'step':
+      if (state === 'playing' || state === 'paused') player.step();
+      break;
+    case 'restart':
+      restart();
+      break;
+    case 'fullscreen':
+      toggleFullscreen();
+      break;
+    case 'key':
+      showKey();
+      break;
+  }
+}
+
+$('source').addEventListener('keydown', (event) => {
+  // Ctrl+Enter runs the scene and leaves the keys in the editor.
+  if (event.ctrlKey && event.key === 'Enter') {
+    event.preventDefault();
+    run();
+  }
+});
+
+// A click or a tap on the screen is a key press too, unless it is the first of a double
+// one (which switches fullscreen): it counts once the double click's time has passed.
 let pendingClick = null;
 for (const id of ['stage', 'text-screen']) {
   $(id).addEventListener('click', (event) => {
@@ -335,32 +520,42 @@ for (const id of ['stage', 'text-screen']) {
     }
     const host = activeRun;
     pendingClick = setTimeout(() => {
-      if (host && !host.ended && host === activeRun) host.keys += 1;
+      if (host && !host.ended && host === activeRun) host.addKey();
     }, id === 'stage' ? kDoubleClickMs : 0);
   });
 }
 
-$('run').addEventListener('click', () => run());
+// Run, clicked: the show starts again and takes the keys.
+$('run').addEventListener('click', () => {
+  run();
+  $('show').focus({ preventScroll: true });
+});
 $('source').addEventListener('input', () => {
   $('scenes').value = '';  // the menu's scene is no longer what the editor holds
   runFindings = [];
   checkEditorText({ delayMs: kCheckDelayMs });
 });
-// After a button has done its work the keys go to the show again, not to the button.
-const refocusShow = () => $('show').focus({ preventScroll: true });
 $('share').addEventListener('click', () => {
   share().catch((error) => showMessage(`No link: ${error.message}`));
-  refocusShow();
 });
 $('png').addEventListener('click', async () => {
-  refocusShow();
   download(await screen.toPngBlob(), 'smokedots.png');
 });
-$('fullscreen').addEventListener('click', () => {
-  toggleFullscreen();
-  refocusShow();
+$('fullscreen').addEventListener('click', () => toggleFullscreen());
+
+// The scene menu loads a scene when one is picked from its list, or with Enter; the arrow
+// keys only move through it (loading at each step would replace the editor's text).
+let menuKeyMs = -Infinity;
+$('scenes').addEventListener('keydown', (event) => {
+  if (event.key === 'Enter') {
+    event.preventDefault();
+    if (event.target.value) chooseBundled(event.target.value);
+  } else {
+    menuKeyMs = performance.now();
+  }
 });
 $('scenes').addEventListener('change', (event) => {
+  if (performance.now() - menuKeyMs < 500) return;
   if (event.target.value) chooseBundled(event.target.value);
 });
 window.addEventListener('hashchange', () => openFragment());
@@ -405,13 +600,17 @@ function latin1(bytes) {
   return text;
 }
 
-// What the page's own browser tests read and drive; the page keeps it.
+// What the page's own browser tests read and drive, and what the scene studio builds on;
+// the page keeps it.
 window.smokedotsPage = {
+  // Runs text (the scene's bytes as a string) as if it had been typed into the editor.
   run: (text, options) => {
     sceneName = kEditedName;
     $('scenes').value = '';
     if (!sceneTooLarge(text)) {
-      editor.setText(text);
+      const shown = toEditor(text);
+      lineEnd = shown.lineEnd;
+      editor.setText(shown.text);
       studio.refresh();
     }
     const host = run(text, options);
@@ -424,6 +623,9 @@ window.smokedotsPage = {
       ended: host.ended,
       status: host.status,
       graphics: host.graphics,
+      show: showState(host),
+      frame: player.frame,
+      paused: player.paused,
       stdoutLength: host.stdoutLength,
       stdoutTail: latin1(tailOf(host.stdout, 64)),
       errors: host.errors.slice(),
@@ -432,6 +634,11 @@ window.smokedotsPage = {
       lastPresentMs: host.lastPresentMs,
     };
   },
+  // The player: paused state (player.paused, player.setPaused), player.step(), the frame on
+  // the screen (player.frame, from 1) and its 'change' events; seek(N) shows frame N.
+  player,
+  seek,
+  restart,
   // Everything the run wrote to standard output, one character a byte.
   stdout: () => latin1(concatenated(activeRun ? activeRun.stdout : [])),
   screenText: () => textScreen.text(),
@@ -441,8 +648,8 @@ window.smokedotsPage = {
   framePng: async () => btoa(latin1(new Uint8Array(await (await screen.toPngBlob()).arrayBuffer()))),
   message: () => ($('message').hidden ? '' : $('message').textContent),
   editorText: () => editor.text,
-  // studio: the frame of the show the screen is at (the frames run unseen included).
-  showFrame: () => (activeRun ? activeRun.startFrame + screen.framesPresented : 0),
+  // The scene as Run, Share and Save take it from the editor.
+  editorScene,
   diagnostics: () => editor.diagnostics.slice(),
   share,
   smokeStepTarget,

@@ -6,15 +6,17 @@ import { lineLayout, pictureRows } from './scene_layout.js';
 
 const kRulerColumns = 130;
 
+// Columns counted from 1, as the checker's messages count them: a digit at every tenth.
 function rulerScale() {
   let scale = '';
-  for (let c = 0; c < kRulerColumns; c += 1) scale += c % 10 === 0 ? String((c / 10) % 10) : c % 5 === 0 ? '+' : '.';
+  for (let c = 1; c <= kRulerColumns; c += 1) scale += c % 10 === 0 ? String((c / 10) % 10) : c % 5 === 0 ? '+' : '.';
   return scale;
 }
 
 export class Editor {
-  constructor({ source, gutter, ruler, rulerFields, rulerScale: scale, rulerHelp, diagnostics }) {
+  constructor({ source, gutter, ruler, rulerFields, rulerScale: scale, rulerHelp, rulerSay, diagnostics }) {
     this.rulerHelp = rulerHelp;
+    this.rulerSay = rulerSay;
     this.source = source;
     this.gutter = gutter;
     this.gutterLines = gutter.firstElementChild;
@@ -31,6 +33,12 @@ export class Editor {
       if (document.activeElement === source) update();
     });
     source.addEventListener('scroll', () => this.syncScroll());
+    // The ruler is silent for screen readers unless asked: F2 says the current line's fields.
+    source.addEventListener('keydown', (event) => {
+      if (event.key !== 'F2' || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      this.sayRuler();
+    });
     new ResizeObserver(() => this.renderGutter()).observe(source);
   }
 
@@ -55,8 +63,18 @@ export class Editor {
         item.className = d.severity;
         // As a compiler says it: line and column counted from 1.
         const where = d.line ? `${d.line}:${d.column != null ? `${d.column}:` : ''} ` : '';
-        item.textContent = `${where}${d.severity}: ${d.message}`;
-        if (d.line) item.addEventListener('click', () => this.goToLine(d.line, (d.column ?? 1) - 1));
+        const text = `${where}${d.severity}: ${d.message}`;
+        if (!d.line) {
+          item.textContent = text;
+          return item;
+        }
+        // A button, so that the keyboard reaches it too: it takes the caret to the place.
+        const button = document.createElement('button');
+        button.type = 'button';
+        button.className = 'finding';
+        button.textContent = text;
+        button.addEventListener('click', () => this.goToLine(d.line, (d.column ?? 1) - 1));
+        item.append(button);
         return item;
       }),
     );
@@ -132,13 +150,22 @@ export class Editor {
       const width = last - first + 1;
       const span = document.createElement('span');
       span.textContent = label.length > width ? label.slice(0, width) : label.padEnd(width, ' ');
-      span.title = `${label}: column${last > first ? `s ${first}..${last}` : ` ${first}`} (counted from 0)`;
+      span.title = `${label}: column${last > first ? `s ${first + 1}..${last + 1}` : ` ${first + 1}`}`;
       parts.push(span);
       column = last + 1;
     }
     parts.push(' ');
     this.rulerFields.replaceChildren(...parts);
     this.rulerHelp.textContent = `Line ${current + 1}: ${layout.title}`;
+    this.rulerSpoken = `Line ${current + 1}: ${layout.title}. ` + layout.fields
+      .map(([first, last, label]) => `${label}, column${last > first ? `s ${first + 1} to ${last + 1}` : ` ${first + 1}`}`)
+      .join('; ');
+  }
+
+  sayRuler() {
+    // Emptied first, so the same words are announced again.
+    this.rulerSay.textContent = '';
+    setTimeout(() => { this.rulerSay.textContent = this.rulerSpoken ?? ''; }, 50);
   }
 
   syncScroll() {

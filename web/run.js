@@ -21,7 +21,7 @@ export function preloadModule() {
 }
 
 // sceneBytes: the script as bytes; name: its file name (errors name it); options: fps,
-// frames and startFrame as the command line's --fps, --frames (frames -1: until a key) and
+// frames and startFrame as the command line's --fps, --frames (-1: until a key) and
 // --start-frame.
 export async function startRun({ sceneBytes, name, fps = 70, frames = -1, startFrame = 0, host }) {
   const module = await compiledModule();

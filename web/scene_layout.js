@@ -1,6 +1,6 @@
 // Which fixed columns the line of a scene script uses: the command letter in column 0 and
-// the number fields at their columns (counted from 0), or the 25 picture columns of a
-// picture row. Picture rows are the 25 lines after an "od" line read in DOT mode, as the
+// the number fields at their columns (counted from 0 here; the ruler shows them from 1, as
+// the checker does), or the 25 picture columns of a picture row. Picture rows are the 25 lines after an "od" line read in DOT mode, as the
 // reader takes them.
 const kPictureRows = 25;
 
@@ -68,7 +68,7 @@ export function lineLayout(line, pictureRow) {
         ],
       };
     default:
-      return { title: 'comment (no command letter in column 0)', fields: [] };
+      return { title: 'comment (no command letter in column 1)', fields: [] };
   }
 }
 

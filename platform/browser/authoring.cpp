@@ -1,9 +1,10 @@
 // The authoring services in a web page, where the page itself is the authoring tool: no
 // key does authoring work (the page ends the show with any key, as without --watch), no
 // title or file stamp changes, and no picture file or screenshot can be read or written.
+// With no second thread, background work runs to its end at once.
 #include <time.h>
 
-#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 PlatformKey platformTakeKey() {
     return platformKeyWaiting() ? PlatformKey::letterQ : PlatformKey::none;
@@ -49,5 +50,24 @@ bool platformLooksLikePng(const std::string&) {
 
 bool platformDecodePng(const std::string&, PlatformImage&, std::string& error) {
     error = "a web page reads no PNG images";
+    return false;
+}
+
+bool platformStartBackgroundJob(void (*job)(void* data), void* data) {
+    job(data);
+    return true;
+}
+
+bool platformBackgroundJobDone() {
+    return true;
+}
+
+void platformCancelBackgroundJob() {}
+
+bool platformWaitForBackgroundJob(int) {
+    return true;
+}
+
+bool backgroundJobCancelled() {
     return false;
 }

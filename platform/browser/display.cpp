@@ -31,14 +31,23 @@ void buildRgbaTable(const ColourTable& colours, std::uint32_t (&rgba)[256]) {
     }
 }
 
-}  // namespace
-
-void browserDisplayPresent(const std::uint8_t* video, const ColourTable& colours) {
+const std::uint8_t* expandedPixels(const std::uint8_t* video, const ColourTable& colours) {
     if (!canvas.rgbaValid || !sameColours(canvas.colours, colours)) {
         buildRgbaTable(colours, canvas.rgba);
         canvas.colours = colours;
         canvas.rgbaValid = true;
     }
     convertIndicesToArgb(video, kScreenPixels, canvas.rgba, canvas.pixels);
-    smokedots_display_present(video, reinterpret_cast<const std::uint8_t*>(canvas.pixels));
+    return reinterpret_cast<const std::uint8_t*>(canvas.pixels);
+}
+
+}  // namespace
+
+void browserDisplayPresent(const std::uint8_t* video, const ColourTable& colours,
+                           std::uint64_t frame) {
+    smokedots_display_present(video, expandedPixels(video, colours), static_cast<double>(frame));
+}
+
+void browserDisplayShow(const std::uint8_t* video, const ColourTable& colours) {
+    smokedots_display_show(video, expandedPixels(video, colours));
 }

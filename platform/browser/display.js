@@ -45,6 +45,42 @@ mergeInto(LibraryManager.library, {
     return !host || host.takeKey() ? 1 : 0;
   },
 
+  // The module sleeps (Asyncify) until the host calls back: a key, or the run retired. It
+  // resumes as a callback of its own, where the end of the run (an exit) is handled.
+  smokedots_wait_for_key__deps: ['$smokedotsHost', '$callUserCallback'],
+  smokedots_wait_for_key: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      var host = smokedotsHost();
+      if (!host) return wakeUp();
+      host.whenKey(function () {
+        callUserCallback(wakeUp);
+      });
+    });
+  },
+
+  smokedots_frame_held__deps: ['$smokedotsHost'],
+  smokedots_frame_held: function () {
+    var host = smokedotsHost();
+    return host && host.frameHeld() ? 1 : 0;
+  },
+
+  smokedots_wait_for_release__deps: ['$smokedotsHost', '$callUserCallback'],
+  smokedots_wait_for_release: function () {
+    Asyncify.handleSleep(function (wakeUp) {
+      var host = smokedotsHost();
+      if (!host) return wakeUp();
+      host.whenReleased(function () {
+        callUserCallback(wakeUp);
+      });
+    });
+  },
+
+  smokedots_seek_progress__deps: ['$smokedotsHost'],
+  smokedots_seek_progress: function (frame, startFrame) {
+    var host = smokedotsHost();
+    if (host) host.seekProgress(frame, startFrame);
+  },
+
   smokedots_graphics_mode__deps: ['$smokedotsHost'],
   smokedots_graphics_mode: function (on) {
     var host = smokedotsHost();
@@ -52,11 +88,19 @@ mergeInto(LibraryManager.library, {
   },
 
   smokedots_display_present__deps: ['$smokedotsHost'],
-  smokedots_display_present: function (indices, rgba) {
+  smokedots_display_present: function (indices, rgba, frame) {
     var host = smokedotsHost();
     if (host) {
       host.present(HEAPU8.subarray(indices, indices + 64000),
-                   HEAPU8.subarray(rgba, rgba + 256000));
+                   HEAPU8.subarray(rgba, rgba + 256000), frame);
+    }
+  },
+
+  smokedots_display_show__deps: ['$smokedotsHost'],
+  smokedots_display_show: function (indices, rgba) {
+    var host = smokedotsHost();
+    if (host) {
+      host.show(HEAPU8.subarray(indices, indices + 64000), HEAPU8.subarray(rgba, rgba + 256000));
     }
   },
 

@@ -23,10 +23,22 @@ void smokedots_report_error(const char* line);
 // returns 0 when none is waiting.
 int smokedots_key_waiting();
 int smokedots_take_key();
+// Suspends the module until a key arrives or the run is retired (an Asyncify import).
+void smokedots_wait_for_key();
+// 1 while the page's player holds the show at the frame on the canvas (paused, no step
+// and no key waiting); wait_for_release suspends the module until that may have changed.
+int smokedots_frame_held();
+void smokedots_wait_for_release();
+// Frames computed unseen on the way to the start frame (a seek), now and then.
+void smokedots_seek_progress(double frame, double startFrame);
 // Graphics mode begins (1) or ends (0).
 void smokedots_graphics_mode(int on);
-// One presented frame: the 64,000 palette indices and the same pixels as RGBA bytes.
-void smokedots_display_present(const std::uint8_t* indices, const std::uint8_t* rgba);
+// One presented frame, the show's frame number frame (from 0): the 64,000 palette indices
+// and the same pixels as RGBA bytes.
+void smokedots_display_present(const std::uint8_t* indices, const std::uint8_t* rgba, double frame);
+// The screen as it stands, not a presented frame: graphics mode ended before any frame
+// was presented, so the page's canvas shows video memory in the colours of the table.
+void smokedots_display_show(const std::uint8_t* indices, const std::uint8_t* rgba);
 // The run ends with this exit status.
 void smokedots_run_ends(int status);
 }

@@ -1,16 +1,8 @@
 // The keyboard in a web page: key presses and clicks on the page's screen are counted by
-// the page; a key waiting stays waiting, and reading one waits for it while the browser
-// runs (Asyncify's sleep), so the page stays alive during the wait for the start key.
-#include <emscripten.h>
-
+// the page; a key waiting stays waiting, and reading one suspends the module (Asyncify)
+// until the page's key handler resumes it, so the wait for the start key costs nothing.
 #include "platform/browser/host.h"
 #include "platform/platform_internal.h"
-
-namespace {
-
-constexpr unsigned kKeyPollMs = 15;
-
-}  // namespace
 
 bool platformKeyWaiting() {
     if (!platformStarted()) return true;  // nothing attached yet: nothing keeps a loop going
@@ -21,5 +13,5 @@ bool platformKeyWaiting() {
 
 void platformReadKey() {
     if (!platformStarted()) return;
-    while (smokedots_take_key() == 0) emscripten_sleep(kKeyPollMs);
+    while (smokedots_take_key() == 0) smokedots_wait_for_key();
 }

@@ -3,6 +3,8 @@
 // an absolute deadline. The wait for the deadline is where the show yields to the browser
 // (Asyncify's sleep), so the frame loop stays a plain loop; a show that runs unpaced, or
 // behind its pace, still yields at least every kLongestRunMs so the page never freezes.
+// Frames before the start frame (the page's seek) are computed unpaced and unseen, as on
+// the command line; after a shown frame the page's player may hold the show (paused).
 #include <emscripten.h>
 #include <time.h>
 
@@ -24,6 +26,7 @@ int videoMode = kVideoModeText;
 
 FramePacing pacing;
 std::uint64_t framesPresented = 0;
+std::uint64_t framesShownInGraphics = 0;
 std::int64_t lastYieldNs = 0;
 
 std::int64_t monotonicNowNs() {
@@ -37,6 +40,20 @@ void yieldToBrowser(std::int64_t milliseconds) {
     lastYieldNs = monotonicNowNs();
 }
 
+bool frameIsShown(std::uint64_t frame) {
+    return static_cast<std::int64_t>(frame) >= platformActiveOptions().startFrame;
+}
+
+// Paused: the module sleeps until the page releases it (play, step, a key, another run);
+// the pace starts afresh after, so the frames after a pause do not hurry to catch up.
+void waitWhileHeld() {
+    if (smokedots_frame_held() == 0) return;
+    do smokedots_wait_for_release();
+    while (smokedots_frame_held() != 0);
+    pacing = FramePacing{};
+    lastYieldNs = monotonicNowNs();
+}
+
 }  // namespace
 
 void platformSetVideoMode(int mode) {
@@ -44,6 +61,9 @@ void platformSetVideoMode(int mode) {
     const bool wasGraphics = videoMode == kVideoModeGraphics;
     const bool isGraphics = mode == kVideoModeGraphics;
     const bool changed = mode != videoMode;
+    // A show that left graphics mode without a frame on the canvas (0 frames) leaves the
+    // screen as it stood, in its colours, as the native screenshot does.
+    if (wasGraphics && framesShownInGraphics == 0) browserDisplayShow(videoMemory, colourTable);
     videoMode = mode;
     videoMemoryClear();
     // As on the terminal, a switch to the mode already set keeps the text on the screen.
@@ -51,6 +71,7 @@ void platformSetVideoMode(int mode) {
     if (isGraphics && !wasGraphics) {
         pacing = FramePacing{};
         lastYieldNs = monotonicNowNs();
+        framesShownInGraphics = 0;
         smokedots_graphics_mode(1);
     }
     // The canvas keeps the last frame after the show, for the page's picture download.
@@ -58,10 +79,8 @@ void platformSetVideoMode(int mode) {
 }
 
 void platformPresentVideo() {
-    // Frames before the start frame are only computed: no pace, no display.
-    const PlatformOptions& options = platformActiveOptions();
-    const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
-    const int framesPerSecond = shown ? options.framesPerSecond : 0;
+    const bool shown = frameIsShown(framesPresented);
+    const int framesPerSecond = shown ? platformActiveOptions().framesPerSecond : 0;
     std::int64_t nowNs = monotonicNowNs();
     if (framesPerSecond > 0) {
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
@@ -73,9 +92,20 @@ void platformPresentVideo() {
             nowNs = lastYieldNs;
         }
     }
-    if (nowNs - lastYieldNs >= kLongestRunMs * kNanosecondsPerMillisecond) yieldToBrowser(0);
-    if (videoMode == kVideoModeGraphics && shown) browserDisplayPresent(videoMemory, colourTable);
+    if (nowNs - lastYieldNs >= kLongestRunMs * kNanosecondsPerMillisecond) {
+        if (!shown) {
+            smokedots_seek_progress(static_cast<double>(framesPresented),
+                                    static_cast<double>(platformActiveOptions().startFrame));
+        }
+        yieldToBrowser(0);
+    }
+    const bool onCanvas = shown && videoMode == kVideoModeGraphics;
+    if (onCanvas) {
+        browserDisplayPresent(videoMemory, colourTable, framesPresented);
+        ++framesShownInGraphics;
+    }
     ++framesPresented;
+    if (onCanvas) waitWhileHeld();
 }
 
 void browserYieldWhenDue() {

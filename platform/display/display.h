@@ -65,5 +65,8 @@ void terminalDisplaySetTitle(const char* title);
 void terminalDisplayInvalidate();
 
 // The canvas of a web page (emscripten builds only): the frame as palette indices and as
-// RGBA bytes, with the same colour expansion as the window.
-void browserDisplayPresent(const std::uint8_t* video, const ColourTable& colours);
+// RGBA bytes, with the same colour expansion as the window. Present hands over the show's
+// frame number frame; show puts the screen on the canvas without presenting a frame.
+void browserDisplayPresent(const std::uint8_t* video, const ColourTable& colours,
+                           std::uint64_t frame);
+void browserDisplayShow(const std::uint8_t* video, const ColourTable& colours);

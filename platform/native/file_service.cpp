@@ -41,7 +41,14 @@ std::int64_t platformMilliseconds() {
 PlatformFileStamp platformFileStamp(const char* path) {
     PlatformFileStamp stamp;
     struct stat info {};
-    if (path == nullptr || stat(path, &info) != 0) return stamp;
+    if (path == nullptr) {
+        stamp.lookupError = ENOENT;
+        return stamp;
+    }
+    if (stat(path, &info) != 0) {
+        stamp.lookupError = errno;
+        return stamp;
+    }
     stamp.exists = true;
     stamp.device = static_cast<std::uint64_t>(info.st_dev);
     stamp.inode = static_cast<std::uint64_t>(info.st_ino);

@@ -20,8 +20,8 @@ export function structureOf(text) {
 }
 
 export class Studio {
-  // source: the editor's text area; stage: the element holding the screen; live: { rerun(text,
-  // { fromStart }) } runs the show on the new text.
+  // source: the editor's text area; stage: the element holding the screen; live: { rerun({
+  // fromStart }) } runs the show on the editor's new text.
   constructor({ container, source, stage, live }) {
     this.source = source;
     this.live = live;
@@ -55,7 +55,7 @@ export class Studio {
     if (!writeText(this.source, newText)) return;
     this.refresh();
     if (this.liveToggle.checked && this.live) {
-      this.live.rerun(newText, { fromStart: structureOf(before) !== structureOf(newText) });
+      this.live.rerun({ fromStart: structureOf(before) !== structureOf(newText) });
     }
   }
 }

@@ -25,8 +25,9 @@ try {
     for (let run = 0; run < 3; run += 1) {
       await page.evaluate((text) => window.smokedotsPage.run(text), scene);
       await page.waitForFunction(() => window.smokedotsPage.state().stdoutTail.endsWith('begin.\n\n'), wait);
+      await page.focus('#show');
       await page.keyboard.press('Space');
-      await page.waitForFunction((f) => window.smokedotsPage.showFrame() >= f, wait, frame);
+      await page.waitForFunction((f) => window.smokedotsPage.state().frame >= f, wait, frame);
       const latency = await page.evaluate((value) => new Promise((resolve) => {
         const before = window.smokedotsPage.state().id;
         const input = document.querySelector('input[type=number][data-setting="iy"]');

@@ -7,6 +7,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { check, checkEqual, launchChromium, nativeShow, pngRgb, runTests, serve } from './support.mjs';
+import * as use from './page_use_tests.mjs';
 import { studioTests } from './studio_tests.mjs';
 
 const project = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -92,6 +93,7 @@ function sameAsNative(sceneName, frames) {
     const prompt = expected.stdout.slice(0, expected.stdout.indexOf(kPrompt) + kPrompt.length);
     checkEqual(await page.evaluate(() => window.smokedotsPage.screenText()), screenAfter(prompt),
       'text screen at the prompt');
+    await page.focus('#show');
     await page.keyboard.press('Space');
     await waitForEnd(page);
     const run = await state(page);
@@ -305,6 +307,7 @@ async function anyTextKeepsThePageWorking() {
       return s.ended || s.stdoutTail.endsWith(prompt);
     }, kPrompt);
     if (!(await state(page)).ended) {
+      await page.focus('#show');
       await page.keyboard.press('Space');
       await waitForEnd(page);
     }
@@ -410,6 +413,9 @@ async function brokenLinksSayWhy() {
   await closePage(page);
 }
 
+// What the tests of page_use_tests.mjs are given.
+const session = { browser, server, openPage, closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject };
+
 let ok = false;
 try {
   ok = await runTests([
@@ -425,6 +431,13 @@ try {
     ['any text keeps the page working', anyTextKeepsThePageWorking],
     ['a share link round-trips', shareLinkRoundTrips],
     ['broken links show a message', brokenLinksSayWhy],
+    ['axe finds nothing on first visit, running, after the report and with findings', use.axeFindsNothing(session)],
+    ['the focus stays where the user put it and browser keys stay the browser\'s', use.focusStaysWithTheUser(session)],
+    ['the keyboard alone reaches every control, runs, ends, edits and shares', use.keyboardOnlyWalk(session)],
+    ['bomb links are refused at once without growing the renderer', use.bombLinksCostNothing(session)],
+    ['at phone widths nothing is off screen and a tap starts and ends the show', use.phonesSeeEverything(session)],
+    ['a lone carriage return and a 0-frame show stay as the native program has them', use.theBytesGivenAreRun(session)],
+    ['the player pauses, steps, seeks and links play at once or at a frame', use.thePlayerPausesStepsAndSeeks(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
   ]);
 } finally {

@@ -218,20 +218,33 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     await waitForPrompt(page);
     await page.focus('#show');
     await page.keyboard.press('Space');
-    await waitFor(page, () => window.smokedotsPage.state().framesPresented >= 30);
-    const before = await page.evaluate(() => ({ id: window.smokedotsPage.state().id, frame: window.smokedotsPage.showFrame() }));
+    await waitFor(page, () => window.smokedotsPage.state().frame >= 30);
+    await page.evaluate(() => window.smokedotsPage.player.setPaused(true));
+    const before = await page.evaluate(() => window.smokedotsPage.state());
+    // A value changed while paused: the same frame again, as the changed scene shows it.
     await setNumber(page, 'input[type=number][data-setting="iy"]', 5);
     await waitFor(page, (id) => {
       const run = window.smokedotsPage.state();
-      return run.id !== id && run.graphics && run.framesPresented > 0;
+      return run.id !== id && run.frame > 0;
     }, before.id);
-    const after = await page.evaluate(() => window.smokedotsPage.showFrame());
-    check(after > before.frame, `the show goes on from frame ${before.frame} (now at ${after})`);
-    // A change of structure (a new line) starts again from the first frame.
+    const after = await page.evaluate(() => window.smokedotsPage.state());
+    checkEqual(after.frame, before.frame, 'the frame on the screen');
+    checkEqual(after.paused, true, 'still paused');
+    const text = await page.evaluate(() => window.smokedotsPage.editorScene());
+    await inScratch((folder) => {
+      const scene = path.join(folder, 'changed.scene');
+      fs.writeFileSync(scene, text);
+      return page.evaluate(() => window.smokedotsPage.frameIndices()).then((indices) => {
+        check(Buffer.from(indices, 'base64').equals(nativeShow(native, scene, before.frame).indices),
+          `frame ${before.frame} of the changed scene differs from the native screenshot`);
+      });
+    });
+    // Playing again; a change of structure (a new line) starts from the first frame.
+    await page.evaluate(() => window.smokedotsPage.player.setPaused(false));
     await setNumber(page, 'input[type=number][data-setting="ir"]', 1);
-    await waitFor(page, () => window.smokedotsPage.state().graphics && window.smokedotsPage.state().framesPresented > 0);
-    const restarted = await page.evaluate(() => window.smokedotsPage.showFrame());
-    check(restarted < before.frame, `a new line starts the show again (at ${restarted})`);
+    await waitFor(page, (id) => window.smokedotsPage.state().id !== id && window.smokedotsPage.state().frame > 0, after.id);
+    const restarted = await page.evaluate(() => window.smokedotsPage.state().frame);
+    check(restarted < before.frame, `a new line starts the show again (at frame ${restarted})`);
     await closePage(page);
   }
 

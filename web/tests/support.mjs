@@ -94,13 +94,13 @@ export function checkEqual(actual, expected, what) {
 }
 
 // Runs the tests one after another; prints "web tests: N passed, M failed" at the end.
-// SMOKEDOTS_WEB_ONLY=TEXT runs only the tests whose names contain TEXT.
-export async function runTests(tests) {
+// SMOKEDOTS_WEB_ONLY (a regular expression) runs only the tests whose names match it.
+export async function runTests(allTests) {
+  const only = process.env.SMOKEDOTS_WEB_ONLY ? new RegExp(process.env.SMOKEDOTS_WEB_ONLY) : null;
+  const tests = only ? allTests.filter(([name]) => only.test(name)) : allTests;
   let passed = 0;
   let failed = 0;
-  const only = process.env.SMOKEDOTS_WEB_ONLY;
   for (const [name, test] of tests) {
-    if (only && !name.includes(only)) continue;
     const started = Date.now();
     try {
       await test();

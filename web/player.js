@@ -1,0 +1,105 @@
+// The player under the screen: play and pause, one frame on, restart, seek to a frame, the
+// number of the frame on the screen and the rate the show is measured at. The player keeps
+// its paused state across runs (a restart or a seek of a paused show stays paused); the
+// page's run host asks it whether the show may present its next frame.
+const kRateWindowMs = 1000;
+const kProgressAfterMs = 1000;
+const kCounterEveryMs = 250;
+
+export class Player extends EventTarget {
+  constructor({ play, step, restart, frame, rate, seekForm, seekInput, progress }) {
+    super();
+    this.elements = { play, step, restart, frame, rate, seekInput, progress };
+    this.paused = false;
+    this.host = null;
+    this.frame = 0;       // the number of the frame on the screen, from 1; 0: none yet
+    this.presents = [];   // times of the last second's frames, for the rate
+    this.seekStarted = null;
+    this.onRestart = () => {};
+    this.onSeek = () => {};
+    play.addEventListener('click', () => this.setPaused(!this.paused));
+    step.addEventListener('click', () => this.step());
+    restart.addEventListener('click', () => this.onRestart());
+    seekForm.addEventListener('submit', (event) => {
+      event.preventDefault();
+      const target = Number(seekInput.value);
+      if (Number.isInteger(target) && target >= 1) this.onSeek(target);
+    });
+    this.render();
+  }
+
+  // A new run: its host, and the frame it starts at (a seek starts further on).
+  attach(host, startFrame = 0) {
+    this.host = host;
+    this.frame = 0;
+    this.presents = [];
+    this.seekStarted = startFrame > 0 ? performance.now() : null;
+    this.elements.progress.hidden = true;
+    this.render();
+  }
+
+  setPaused(paused) {
+    this.paused = paused;
+    if (!paused) this.host?.release();
+    this.render();
+    this.changed();
+  }
+
+  // One more frame, then paused again.
+  step() {
+    if (!this.paused) this.setPaused(true);
+    else this.host?.release({ step: true });
+  }
+
+  // The run presented its frame number frame (from 0).
+  presented(frame) {
+    const now = performance.now();
+    this.frame = frame + 1;
+    this.presents.push(now);
+    while (this.presents.length && this.presents[0] < now - kRateWindowMs) this.presents.shift();
+    if (this.seekStarted !== null) {
+      this.seekStarted = null;
+      this.elements.progress.hidden = true;
+    }
+    // The counter is redrawn a few times a second while the show plays, at once when paused.
+    if (this.paused || now - (this.renderedMs ?? 0) >= kCounterEveryMs) this.renderCounter();
+  }
+
+  // Frames computed unseen on the way to a seek's frame.
+  seekProgress(frame, startFrame) {
+    if (this.seekStarted === null || performance.now() - this.seekStarted < kProgressAfterMs) return;
+    const bar = this.elements.progress;
+    bar.max = startFrame;
+    bar.value = frame;
+    bar.hidden = false;
+  }
+
+  ended() {
+    this.presents = [];
+    this.elements.progress.hidden = true;
+    this.renderCounter();
+  }
+
+  rate() {
+    const p = this.presents;
+    if (p.length < 2 || this.paused) return null;
+    return ((p.length - 1) * 1000) / (p[p.length - 1] - p[0]);
+  }
+
+  render() {
+    const play = this.elements.play;
+    play.textContent = this.paused ? 'Play' : 'Pause';
+    this.renderCounter();
+  }
+
+  renderCounter() {
+    this.renderedMs = performance.now();
+    this.elements.frame.textContent = this.frame ? `frame ${this.frame}` : 'frame –';
+    const rate = this.rate();
+    this.elements.rate.textContent = rate === null ? '– fps' : `${rate.toFixed(1)} fps`;
+  }
+
+  changed() {
+    this.dispatchEvent(new Event('change'));
+  }
+}

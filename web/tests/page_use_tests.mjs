@@ -1,0 +1,345 @@
+// Browser tests of the page as people use it: keyboard only and with a screen reader (axe
+// finds nothing, Tab always moves, nothing takes the focus), links that cannot inflate,
+// phone widths, the exact bytes of a scene, and the player (pause, step, seek, links that
+// play). Each test takes the session of page_tests.mjs: { browser, server, openPage,
+// closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject }.
+import fs from 'node:fs';
+import zlib from 'node:zlib';
+import { AxePuppeteer } from '@axe-core/puppeteer';
+import { check, checkEqual, nativeShow, pngRgb } from './support.mjs';
+
+const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+const base64Url = (bytes) => Buffer.from(bytes).toString('base64url');
+const activeId = (page) => page.evaluate(() => document.activeElement?.id || document.activeElement?.tagName);
+
+async function checkAxe(page, what) {
+  const results = await new AxePuppeteer(page).analyze();
+  const found = results.violations.map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(' ')).join(', ')})`);
+  check(found.length === 0, `axe in the state "${what}": ${found.join('; ')}`);
+}
+
+// First visit, the show playing, the report after it, and the editor with findings.
+export function axeFindsNothing(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await checkAxe(page, 'first visit');
+    await page.focus('#show');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 5);
+    await checkAxe(page, 'running');
+    await page.keyboard.press('KeyQ');
+    await s.waitForEnd(page);
+    await checkAxe(page, 'report');
+    await page.evaluate(() => window.smokedotsPage.run('# edited\nir 2\nod 0\n'));
+    await s.waitFor(page, () => window.smokedotsPage.diagnostics().length > 0);
+    await checkAxe(page, 'editor with findings');
+    await s.closePage(page);
+  };
+}
+
+// Which element has the focus after each action that must not move it, and that browser
+// keys reach the browser (not cancelled) wherever the focus is.
+export function focusStaysWithTheUser(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    checkEqual(await activeId(page), 'BODY', 'nothing has the focus after loading');
+    for (const id of ['share', 'png', 'fullscreen']) {
+      await page.focus(`#${id}`);
+      await page.keyboard.press('Enter');
+      await pause(100);
+      // Fullscreen: the browser takes the focus from what is not in the full screen; it
+      // comes back when the screen is small again.
+      if (id === 'fullscreen') {
+        await page.evaluate(() => document.exitFullscreen());
+        await pause(100);
+      }
+      checkEqual(await activeId(page), id, `the focus stays on ${id} after it was used`);
+    }
+    // The menu: the arrow keys move through it without loading; Enter loads and stays.
+    const id = (await s.state(page)).id;
+    await page.focus('#scenes');
+    await page.keyboard.press('ArrowDown');
+    await pause(200);
+    checkEqual((await s.state(page)).id, id, 'ArrowDown in the menu loads nothing');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, (before) => window.smokedotsPage.state().id !== before, id);
+    checkEqual(await activeId(page), 'scenes', 'the focus stays in the menu');
+    // Ctrl+Enter in the editor runs and leaves the keys there; typing goes on in the editor.
+    await s.waitForPrompt(page);
+    await page.focus('#source');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Control');
+    await s.waitForPrompt(page);
+    checkEqual(await activeId(page), 'source', 'Ctrl+Enter keeps the focus in the editor');
+    await page.keyboard.type('x');
+    await pause(200);
+    checkEqual((await s.state(page)).graphics, false, 'letters typed after Ctrl+Enter start nothing');
+    // Browser keys are left to the browser, on the page and in the show.
+    await page.evaluate(() => {
+      window.cancelled = [];
+      window.addEventListener('keydown', (e) => { if (e.defaultPrevented) window.cancelled.push(e.key); });
+    });
+    for (const target of ['body', '#show']) {
+      if (target === 'body') await page.evaluate(() => document.activeElement.blur());
+      else await page.focus(target);
+      for (const key of ['F5', 'F12', 'PageDown', 'ArrowDown', 'Space']) {
+        if (target === '#show' && ['PageDown', 'ArrowDown', 'Space'].includes(key)) continue;  // the show's keys there
+        await page.keyboard.press(key);
+      }
+      await page.keyboard.down('Control');
+      await page.keyboard.press('KeyL');
+      await page.keyboard.press('KeyT');
+      await page.keyboard.up('Control');
+    }
+    checkEqual((await page.evaluate(() => window.cancelled)).join(' '), '', 'cancelled browser keys');
+    checkEqual((await s.state(page)).graphics, false, 'none of them started the show');
+    // Escape leaves the show's focus; Tab moves from it.
+    await page.focus('#show');
+    await page.keyboard.press('Escape');
+    check((await activeId(page)) !== 'show', 'Escape leaves the show');
+    await page.focus('#show');
+    await page.keyboard.press('Tab');
+    check((await activeId(page)) !== 'show', 'Tab leaves the show');
+    checkEqual((await s.state(page)).graphics, false, 'Escape and Tab started nothing');
+    await s.closePage(page);
+  };
+}
+
+// The keyboard alone: Tab reaches every control, the show runs and ends, the editor takes
+// an edit, and Share makes a link.
+export function keyboardOnlyWalk(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    const reached = [];
+    for (let i = 0; i < 40; i += 1) {
+      await page.keyboard.press('Tab');
+      const id = await activeId(page);
+      if (reached.includes(id)) break;
+      reached.push(id);
+    }
+    for (const id of ['scenes', 'run', 'share', 'png', 'fullscreen', 'show', 'play', 'step', 'restart',
+      'seek-frame', 'text-screen', 'source']) {
+      check(reached.includes(id), `Tab reaches ${id} (reached: ${reached.join(' ')})`);
+    }
+    // Shift+Tab goes back the same way.
+    await page.focus('#show');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    checkEqual(await activeId(page), 'fullscreen', 'Shift+Tab from the show');
+    // Run from the keyboard: the show takes the focus; a key starts it, another ends it.
+    await page.focus('#run');
+    await page.keyboard.press('Enter');
+    await s.waitForPrompt(page);
+    checkEqual(await activeId(page), 'show', 'Run gives the keys to the show');
+    await page.keyboard.press('KeyA');
+    await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 10);
+    await page.keyboard.press('KeyB');
+    await s.waitForEnd(page);
+    checkEqual((await s.state(page)).status, 0, 'the show ended with its report');
+    // Into the editor by Tab, an edit, Ctrl+Enter.
+    while ((await activeId(page)) !== 'source') await page.keyboard.press('Tab');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('iy 007\n');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Enter');
+    await page.keyboard.up('Control');
+    await s.waitForPrompt(page);
+    check((await s.state(page)).stdout.startsWith('Yaw   increment :7\n'), 'the edit ran');
+    // Back to Share with Shift+Tab, and a link.
+    while ((await activeId(page)) !== 'share') {
+      await page.keyboard.down('Shift');
+      await page.keyboard.press('Tab');
+      await page.keyboard.up('Shift');
+    }
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => window.location.hash.startsWith('#scene='));
+    await s.closePage(page);
+  };
+}
+
+// A link that would inflate to 250 MiB is refused by its length at once; one within the
+// length that inflates to 12 MiB stops at the scene limit; neither grows the renderer.
+export function bombLinksCostNothing(s) {
+  return async () => {
+    const bigBomb = base64Url(zlib.deflateSync(Buffer.alloc(250 << 20, 0x20), { level: 9 }));
+    const denseBomb = base64Url(zlib.deflateSync(Buffer.alloc(12 << 20, 0x20), { level: 9 }));
+    check(bigBomb.length > 16384 && denseBomb.length < 16384 - 8, `bomb sizes ${bigBomb.length}, ${denseBomb.length}`);
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    const browserSession = await s.browser.target().createCDPSession();
+    const renderers = async () => (await browserSession.send('SystemInfo.getProcessInfo')).processInfo
+      .filter((p) => p.type === 'renderer').map((p) => p.id);
+    const status = (pid) => fs.readFileSync(`/proc/${pid}/status`, 'utf8');
+    const kib = (text, field) => Number(new RegExp(`${field}:\\s+(\\d+) kB`).exec(text)[1]);
+    for (const [what, encoded, reason] of [['250 MiB', bigBomb, /too long/], ['12 MiB', denseBomb, /larger than 256 KiB/]]) {
+      // The link is in the page before the count starts: only its decoding is measured.
+      await page.evaluate(async (fragment) => {
+        window.bombFragment = fragment;
+        window.decodeFragment = (await import('./share.js')).decodeFragment;
+      }, `#scene=${encoded}`);
+      const pids = await renderers();
+      const before = new Map();
+      for (const pid of pids) {
+        fs.writeFileSync(`/proc/${pid}/clear_refs`, '5');  // the peak starts again from now
+        before.set(pid, kib(status(pid), 'VmRSS'));
+      }
+      const answer = await page.evaluate(async () => {
+        const started = performance.now();
+        let message = '';
+        try {
+          await window.decodeFragment(window.bombFragment);
+        } catch (error) {
+          message = error.message;
+        }
+        return { message, ms: performance.now() - started };
+      });
+      check(reason.test(answer.message), `${what}: ${answer.message}`);
+      check(answer.ms < 100, `${what}: answered in ${answer.ms.toFixed(1)} ms`);
+      let growth = 0;
+      for (const pid of pids) growth += kib(status(pid), 'VmHWM') - before.get(pid);
+      check(growth < 2048, `${what}: the renderer grew by ${growth} KiB`);
+    }
+    // Opened as the page's address, the link says why and the page goes on.
+    await page.evaluate((fragment) => { window.location.hash = fragment; }, `#scene=${denseBomb}`);
+    await s.waitFor(page, () => /larger than 256 KiB/.test(window.smokedotsPage.message()));
+    await browserSession.detach();
+    await s.closePage(page);
+  };
+}
+
+// At phone widths the page is no wider than the screen, the screen and the text screen fit,
+// and a tap starts the show.
+export function phonesSeeEverything(s) {
+  return async () => {
+    for (const [width, height] of [[320, 640], [390, 844], [768, 1024]]) {
+      const page = await s.openPage();
+      await page.setViewport({ width, height, isMobile: true, hasTouch: true, deviceScaleFactor: 3 });
+      await s.waitForPrompt(page);
+      const sizes = await page.evaluate(() => {
+        const box = (id) => document.getElementById(id).getBoundingClientRect();
+        const text = document.getElementById('text-screen');
+        return {
+          page: document.documentElement.scrollWidth,
+          screenRight: box('screen').right,
+          textRight: box('text-screen').right,
+          textFits: text.scrollWidth <= text.clientWidth + 1,
+        };
+      });
+      check(sizes.page <= width, `${width} px: the page is ${sizes.page} px wide`);
+      check(sizes.screenRight <= width && sizes.textRight <= width, `${width} px: ${JSON.stringify(sizes)}`);
+      check(sizes.textFits, `${width} px: the text screen's 80 columns fit its box`);
+      if (width === 390) {
+        await page.tap('#stage');
+        await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 5);
+        await page.tap('#stage');
+        await s.waitForEnd(page);
+      }
+      await s.closePage(page);
+    }
+  };
+}
+
+// A lone carriage return is a character of its line, as natively: "#\rir 009" is one
+// comment line. The editor shows it as a mark and Run and Share put it back.
+export function theBytesGivenAreRun(s) {
+  return async () => {
+    const scenePath = s.fromProject('examples/heartbeat.scene');
+    const scene = `#\rir 009\n${fs.readFileSync(scenePath, 'latin1')}`;
+    const folder = fs.mkdtempSync('/tmp/smokedots-cr-');
+    const withCr = `${folder}/cr.scene`;
+    fs.writeFileSync(withCr, scene, 'latin1');
+    const expected = nativeShow(s.native, withCr, 1).stdout;
+    fs.rmSync(folder, { recursive: true, force: true });
+    const kPrompt = 'Press any key to begin.\n\n';
+    const page = await s.openPage();
+    await page.evaluate((text) => window.smokedotsPage.run(text), scene);
+    await s.waitForPrompt(page);
+    checkEqual((await s.state(page)).stdout, expected.slice(0, expected.indexOf(kPrompt) + kPrompt.length),
+      'the scene as given');
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('#\u240dir 009\n'),
+      'the editor shows the carriage return as a mark');
+    await page.click('#run');
+    await s.waitForPrompt(page);
+    check(!(await s.state(page)).stdout.includes('Roll  increment :9'), 'Run keeps the carriage return');
+    const link = await page.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(page);
+    const opened = await s.openPage(link);
+    await s.waitForPrompt(opened);
+    checkEqual(await opened.evaluate(() => window.smokedotsPage.editorScene()), scene, 'the shared scene');
+    await s.closePage(opened);
+
+    // A show of 0 frames leaves the screen in palette entry 0's colour, as natively.
+    const zero = nativeShow(s.native, scenePath, 0);
+    const page0 = await s.openPage();
+    await page0.evaluate((text) => window.smokedotsPage.run(text, { fps: 0, frames: 0 }),
+      fs.readFileSync(scenePath, 'utf8'));
+    await s.waitForPrompt(page0);
+    await page0.focus('#show');
+    await page0.keyboard.press('Space');
+    await s.waitForEnd(page0);
+    const png = Buffer.from(await page0.evaluate(() => window.smokedotsPage.framePng()), 'base64');
+    check(pngRgb(png).equals(zero.rgb), "the 0-frame show's picture has the native screenshot's colours");
+    await s.closePage(page0);
+  };
+}
+
+// Pause, step and seek: a paused show stays at its frame, a step moves one frame, and a
+// seek to frame N shows the native program's frame N; links can play at once or at a frame.
+export function thePlayerPausesStepsAndSeeks(s) {
+  return async () => {
+    const scenePath = s.fromProject('examples/galaxy.scene');
+    const expected = nativeShow(s.native, scenePath, 150).indices;
+    const frameIndices = async (page) =>
+      Buffer.from(await page.evaluate(() => window.smokedotsPage.frameIndices()), 'base64');
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.focus('#show');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 20);
+    await page.keyboard.press('Space');
+    await s.waitFor(page, () => window.smokedotsPage.state().show === 'paused');
+    await pause(100);  // a frame already computed may still be shown
+    const held = (await s.state(page)).frame;
+    await pause(300);
+    checkEqual((await s.state(page)).frame, held, 'a paused show stays at its frame');
+    await page.keyboard.press('ArrowRight');
+    await s.waitFor(page, (f) => window.smokedotsPage.state().frame === f + 1, held);
+    await page.click('#step');
+    await s.waitFor(page, (f) => window.smokedotsPage.state().frame === f + 2, held);
+    // Seek while paused: the frame is computed from the start and the player stays paused.
+    await page.click('#seek-frame', { count: 3 });
+    await page.keyboard.type('150');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => window.smokedotsPage.state().frame === 150);
+    await pause(200);
+    checkEqual((await s.state(page)).frame, 150, 'the sought frame stays');
+    check((await frameIndices(page)).equals(expected), 'frame 150 after a seek is the native frame 150');
+    await page.focus('#show');
+    await page.keyboard.press('Space');
+    await s.waitFor(page, () => window.smokedotsPage.state().frame > 160);
+    await page.keyboard.press('Home');
+    await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 1);
+    check((await s.state(page)).frame < 150, 'Home restarts from the first frame');
+    await page.keyboard.press('KeyQ');
+    await s.waitForEnd(page);
+    const link = await page.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(page);
+
+    const autoplay = await s.openPage(`${link}&autoplay`);
+    await s.waitFor(autoplay, () => window.smokedotsPage.state()?.framesPresented >= 5);
+    await s.closePage(autoplay);
+    const atFrame = await s.openPage(`${link}&frame=150`);
+    await s.waitFor(atFrame, () => window.smokedotsPage.state()?.frame === 150);
+    await pause(200);
+    checkEqual((await s.state(atFrame)).show, 'paused', 'a link at a frame holds it');
+    check((await frameIndices(atFrame)).equals(expected), 'a link at frame 150 shows the native frame 150');
+    await s.closePage(atFrame);
+  };
+}
