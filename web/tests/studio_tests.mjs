@@ -220,6 +220,8 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     await page.keyboard.press('Space');
     await waitFor(page, () => window.smokedotsPage.state().frame >= 30);
     await page.evaluate(() => window.smokedotsPage.player.setPaused(true));
+    // A frame under way when the pause came is still shown; then the show holds.
+    await new Promise((resolve) => { setTimeout(resolve, 300); });
     const before = await page.evaluate(() => window.smokedotsPage.state());
     // A value changed while paused: the same frame again, as the changed scene shows it.
     await setNumber(page, 'input[type=number][data-setting="iy"]', 5);
