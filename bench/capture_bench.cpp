@@ -66,7 +66,7 @@ const ShowFrames& galaxyFrames() {
 
 OutputFile nullOutput() {
     OutputFile file;
-    file.target = file.writtenPath = "/dev/null";
+    file.writtenPath = "/dev/null";
     file.inPlace = true;
     file.descriptor = open("/dev/null", O_WRONLY | O_CLOEXEC);
     return file;

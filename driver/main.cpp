@@ -75,10 +75,14 @@ int main(int argumentCount, char** arguments) {
 
     // Output files that cannot be written stop the program here, before it prints anything
     // or waits for a key: the user should not watch a show whose recording is lost.
-    // A script read from standard input is compared as the file behind it.
-    const char* scriptFile =
-        commandLine.platform.scriptFromStandardInput ? "/dev/stdin" : commandLine.scriptPath;
-    if (!platformCheckOutputFiles(commandLine.platform, scriptFile)) {
+    // A script read from standard input is compared as the file behind it; a bundled
+    // scene's name stands for its installed file.
+    const std::string scriptFile =
+        commandLine.platform.scriptFromStandardInput ? std::string("/dev/stdin")
+        : commandLine.scriptPath == nullptr          ? std::string()
+                                                     : platformScriptPath(commandLine.scriptPath);
+    if (!platformCheckOutputFiles(commandLine.platform,
+                                  scriptFile.empty() ? nullptr : scriptFile.c_str())) {
         return kExitBadUsage;
     }
 

@@ -4,8 +4,9 @@
 // so that the show keeps its pace while a large edit is read, and the script is opened
 // without ever waiting (a FIFO put in its place is refused, not waited for). The checker
 // and the reader see the same snapshot of its bytes; only a script that the checker finds
-// would run is read into the show, quietly, and the show starts again from it. Everything
-// the loop has to say goes to standard error: standard output keeps exactly the show's text.
+// would run is read into the show, quietly, and the show starts again from it. The title
+// counts the scene's frames and the rate they are shown at. Everything the loop has to say
+// goes to standard error: standard output keeps exactly the show's text.
 #include "driver/watch_loop.h"
 
 #include <cerrno>
@@ -16,6 +17,7 @@
 #include "authoring/scene_check.h"
 #include "driver/script_change.h"
 #include "driver/timing.h"
+#include "driver/watch_speed.h"
 #include "platform/platform.h"
 #include "raster/raster.h"
 #include "script/script.h"
@@ -24,11 +26,13 @@ namespace {
 
 constexpr int kPausedWaitMs = 15;
 constexpr int kCancelWaitMs = 200;
+constexpr std::int64_t kTitleIntervalMs = 500;  // the counter and the rate in the title
+constexpr std::int64_t kEndCheckFrames = 1024;  // frames re-run between looks at the end
 constexpr std::size_t kScriptByteLimit = 256u << 20;
 constexpr int kExitScriptUnreadable = 6;
 constexpr char kRefusedTitle[] = " - the last edit was refused (see standard error)";
 constexpr char kPausedTitle[] =
-    " - paused: Space resume, Right step, r restart, s screenshot, q quit";
+    " - paused: Space resume, Left/Right step, r restart, s screenshot, q quit";
 
 // One reload, read and checked in the background: what it was given and what it found.
 struct Reload {
@@ -44,13 +48,17 @@ struct Watch {
     const char* path = nullptr;
     bool watched = true;  // false: the script is not a regular file
     std::string title;
-    std::string screenshotBase;  // NAME of NAME-shot-N.png
+    std::string screenshotBase;  // NAME of NAME-F.png
     Scene lastGood;              // the scene as read, before the show turned its angles
     ScriptChange change;         // the script's stamps, last read and seen since
     bool reloading = false;      // a Reload is under way in the background
     bool paused = false;
-    bool refused = false;  // the last change of the script was refused
-    int shotNumber = 0;
+    bool refused = false;    // the last change of the script was refused
+    std::int64_t frame = 0;  // frames of the scene since it started
+    WatchSpeed speed;
+    std::int64_t rateSinceMs = 0;  // the rate in the title counts frames from then
+    std::int64_t rateFrames = 0;
+    double rate = 0;  // frames shown per second, as the title gives it
 };
 
 std::string warningsText(const char* path, const SceneCheck& check) {
@@ -65,7 +73,8 @@ std::string warningsText(const char* path, const SceneCheck& check) {
 
 // The scene from its first frame: state, buffers, screen and palette as at a fresh start.
 // The frame count and the start tick stay, so that the report times the whole show.
-void restartScene(ShowRecords& show, const Watch& watch) {
+void restartScene(ShowRecords& show, Watch& watch) {
+    watch.frame = 0;
     show.scene = watch.lastGood;
     ShowState& state = show.state;
     state.currentObject = 0;
@@ -154,7 +163,11 @@ void runReload(void* data) {
 }
 
 void showTitle(const Watch& watch) {
-    std::string title = watch.title;
+    char rate[32];
+    std::snprintf(rate, sizeof rate, "%.1f", watch.rate);
+    std::string title = watch.title + " - frame " + std::to_string(watch.frame);
+    if (!watch.paused) title += std::string(", ") + rate + " fps";
+    if (watch.speed.shift != 0) title += ", speed " + watchSpeedName(watch.speed);
     if (watch.refused) title += kRefusedTitle;
     if (watch.paused) title += kPausedTitle;
     platformSetTitle(title);
@@ -216,11 +229,14 @@ void watchScript(ShowRecords& show, Watch& watch) {
     if (platformBackgroundJobDone()) finishReload(show, watch);
 }
 
-void writeNumberedScreenshot(Watch& watch) {
-    std::string name;
-    do {
-        name = watch.screenshotBase + "-shot-" + std::to_string(++watch.shotNumber) + ".png";
-    } while (platformFileStamp(name.c_str()).exists);
+// NAME-F.png for frame F of the scene; a name already taken is left alone for the next
+// free NAME-F-2.png, NAME-F-3.png, ...
+void writeFrameScreenshot(const Watch& watch) {
+    const std::string base = watch.screenshotBase + "-" + std::to_string(watch.frame);
+    std::string name = base + ".png";
+    for (int copy = 2; platformFileStamp(name.c_str()).exists; ++copy) {
+        name = base + "-" + std::to_string(copy) + ".png";
+    }
     std::string error;
     if (platformSaveScreen(name.c_str(), error)) {
         platformReportError("wrote the screenshot %s", platformEscapedPath(name.c_str()).c_str());
@@ -229,6 +245,47 @@ void writeNumberedScreenshot(Watch& watch) {
                             platformEscapedPath(name.c_str()).c_str(), error.c_str());
     }
     platformRefreshDisplay();
+}
+
+// One frame of the scene, counted.
+void runWatchedFrame(ShowRecords& show, Watch& watch) {
+    runFrame(show);
+    ++watch.frame;
+    ++watch.rateFrames;
+}
+
+// The scene one frame back: run again from its start, unseen and unpaced, as --start-frame
+// runs the frames before the first one shown; the report counts none of them again.
+void stepBack(ShowRecords& show, Watch& watch) {
+    if (watch.frame == 0) return;
+    const std::int64_t target = watch.frame - 1;
+    const std::uint32_t frameCount = show.state.frameCount;
+    restartScene(show, watch);
+    platformSetFramesUnseen(true);
+    while (watch.frame < target) {
+        if (watch.frame % kEndCheckFrames == 0 && platformEndRequested()) break;
+        runFrame(show);
+        ++watch.frame;
+    }
+    platformSetFramesUnseen(false);
+    show.state.frameCount = frameCount;
+}
+
+void changeSpeed(Watch& watch, int steps) {
+    if (!changeWatchSpeed(watch.speed, steps, platformReadTicks())) return;
+    platformSetPaceScale(watchSpeedFactor(watch.speed));
+    showTitle(watch);
+}
+
+// The counter and the rate in the title, twice a second while the show runs.
+void updateTitle(Watch& watch) {
+    const std::int64_t nowMs = platformMilliseconds();
+    const std::int64_t spanMs = nowMs - watch.rateSinceMs;
+    if (spanMs < kTitleIntervalMs) return;
+    watch.rate = static_cast<double>(watch.rateFrames) * 1000.0 / static_cast<double>(spanMs);
+    watch.rateSinceMs = nowMs;
+    watch.rateFrames = 0;
+    showTitle(watch);
 }
 
 // Handles the waiting keys; false when one of them ends the show. step is set by the right
@@ -241,22 +298,51 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
                 return false;
             case PlatformKey::space:
                 watch.paused = !watch.paused;
+                watch.rateSinceMs = platformMilliseconds();
+                watch.rateFrames = 0;
                 showTitle(watch);
                 break;
             case PlatformKey::rightArrow:
                 if (watch.paused) step = true;
                 break;
+            case PlatformKey::leftArrow:
+                if (watch.paused) {
+                    stepBack(show, watch);
+                    showTitle(watch);
+                }
+                break;
+            case PlatformKey::comma:
+                changeSpeed(watch, -1);
+                break;
+            case PlatformKey::period:
+                changeSpeed(watch, +1);
+                break;
             case PlatformKey::letterR:
                 restartScene(show, watch);
+                showTitle(watch);
                 break;
             case PlatformKey::letterS:
-                writeNumberedScreenshot(watch);
+                writeFrameScreenshot(watch);
                 break;
             default:
                 break;
         }
     }
     return true;
+}
+
+// NAME of the s key's NAME-F.png: the screenshot's path without ".png", else the script's
+// name without its folder and ".scene", in the current folder.
+std::string screenshotBase(const char* path, const std::string& screenshotPath) {
+    std::string base = screenshotPath;
+    if (base.empty()) {
+        base = path;
+        base.erase(0, base.find_last_of('/') + 1);  // npos + 1 is 0: no folder
+        if (base.ends_with(".scene")) base.resize(base.size() - 6);
+        if (base.empty() || base == "." || base == "..") base = "smokedots";
+    }
+    if (base.ends_with(".png")) base.resize(base.size() - 4);
+    return base;
 }
 
 }  // namespace
@@ -305,28 +391,28 @@ void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
     watch.path = path;
     watch.watched = script.watched;
     watch.title = title;
-    watch.screenshotBase = "smokedots";
-    if (!screenshotPath.empty()) {
-        watch.screenshotBase = screenshotPath;
-        if (watch.screenshotBase.ends_with(".png")) {
-            watch.screenshotBase.resize(watch.screenshotBase.size() - 4);
-        }
-    }
+    watch.screenshotBase = screenshotBase(path, screenshotPath);
     watch.lastGood = show.scene;
     watch.change.loaded = script.stamp;
 
     startTiming(show.state, platformReadTicks());
+    startWatchSpeed(watch.speed, show.state.startTicks);
+    watch.rateSinceMs = platformMilliseconds();
+    showTitle(watch);
     while (!platformEndRequested()) {
         bool step = false;
         if (!handleKeys(show, watch, step)) break;
         watchScript(show, watch);
         if (!watch.paused || step) {
-            runFrame(show);
+            runWatchedFrame(show, watch);
+            if (step) showTitle(watch);
         } else {
             platformIdle(kPausedWaitMs);
         }
+        if (!watch.paused) updateTitle(watch);
     }
-    stopTiming(show.state, platformReadTicks());
+    // Time at another speed counts at that speed: the rate reads as the show's own.
+    show.state.elapsedTicks = watchSpeedTicks(watch.speed, platformReadTicks());
     // A reload still under way is told to stop; the report does not wait long for it.
     if (watch.reloading) {
         platformCancelBackgroundJob();

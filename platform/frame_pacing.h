@@ -12,4 +12,4 @@ struct FramePacing {
 // The monotonic time at which the frame being presented now should be shown, given the
 // time now. The first frame, and any frame more than one period late, shows at once and
 // becomes the new anchor, so that a stall is not followed by a burst of frames.
-std::int64_t nextFrameDeadlineNs(FramePacing& pacing, std::int64_t nowNs, int framesPerSecond);
+std::int64_t nextFrameDeadlineNs(FramePacing& pacing, std::int64_t nowNs, double framesPerSecond);

@@ -141,7 +141,19 @@ void platformCloseTextFile(PlatformTextFile* file);
 // on demand, and the files --picture reads.
 
 // A key press as the authoring keys see it.
-enum class PlatformKey { none, space, rightArrow, letterR, letterS, letterQ, escape, other };
+enum class PlatformKey {
+    none,
+    space,
+    rightArrow,
+    leftArrow,
+    comma,
+    period,
+    letterR,
+    letterS,
+    letterQ,
+    escape,
+    other
+};
 // Takes one whole key press from the terminal or the window when one is waiting, without
 // waiting for one: none when no key is waiting.
 PlatformKey platformTakeKey();
@@ -154,6 +166,13 @@ void platformIdle(int milliseconds);
 // Sets the title of the window, or of the terminal when the show is drawn in it (the
 // terminal's own title comes back when the show ends).
 void platformSetTitle(const std::string& title);
+// The pace of the show as a factor of the options' frames per second (1: as given; 0.5:
+// half as fast); the pace starts anew from the next frame. A show without pacing stays so.
+void platformSetPaceScale(double scale);
+// While unseen, presented frames are only computed: not paced, not shown, not recorded,
+// and not counted toward the frame limit, the start frame or the listed screenshots. Video
+// memory still takes them, so the screen shows the last one once it is drawn again.
+void platformSetFramesUnseen(bool unseen);
 // Draws every cell of the terminal display again at the next frame, after other text was
 // written over it. Nothing for the other displays.
 void platformRefreshDisplay();

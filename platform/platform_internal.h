@@ -94,6 +94,9 @@ bool consoleIsTerminal();
 void consoleClearScreen();
 // Flushes standard output, remembering a failed write for consoleFinishOutput.
 void consoleFlush();
+// Standard output's reader went away: the terminal is put back and the program ends as by
+// SIGPIPE (which is otherwise ignored, so that other pipes fail with EPIPE where written).
+[[noreturn]] void standardOutputBroken();
 // Flushes standard output at the end of the process. When a write to it failed, one line
 // on standard error says so and a status of 0 becomes 1; a failing status stays.
 int consoleFinishOutput(int status);

@@ -1,9 +1,11 @@
 // The --watch loop's view of its script: a change counts once the file has stood still,
 // a change that goes on restarts the wait, one that is undone is dropped, and a settled
-// stamp is not taken up again.
+// stamp is not taken up again. The speed keys: a quarter to four times, and the show's
+// time counted at the speed it went by at.
 #include <gtest/gtest.h>
 
 #include "driver/script_change.h"
+#include "driver/watch_speed.h"
 
 namespace {
 
@@ -46,6 +48,36 @@ TEST(ScriptChange, SettlesOnceStillForTheWholeWait) {
             << "at " << step.atMs << " ms";
     }
     EXPECT_FALSE(change.loaded.exists);
+}
+
+TEST(WatchSpeed, HalvesAndDoublesWithinAQuarterAndFourTimes) {
+    struct Step {
+        int steps;
+        bool changed;
+        const char* name;
+    } steps[] = {
+        {-1, true, "1/2"}, {-1, true, "1/4"}, {-1, false, "1/4"}, {+1, true, "1/2"},
+        {+1, true, "1"},   {+1, true, "2"},   {+1, true, "4"},    {+1, false, "4"},
+    };
+    WatchSpeed speed;
+    startWatchSpeed(speed, 0);
+    EXPECT_EQ(watchSpeedName(speed), "1");
+    for (const Step& step : steps) {
+        EXPECT_EQ(changeWatchSpeed(speed, step.steps, 0), step.changed) << step.name;
+        EXPECT_EQ(watchSpeedName(speed), step.name);
+    }
+    EXPECT_DOUBLE_EQ(watchSpeedFactor(speed), 4.0);
+}
+
+TEST(WatchSpeed, TicksCountAtTheSpeedTheyWentByAt) {
+    WatchSpeed speed;
+    const std::uint32_t start = 0xffffff00u;  // the tick counter wraps during the show
+    startWatchSpeed(speed, start);
+    EXPECT_EQ(watchSpeedTicks(speed, start + 100), 100u);  // full speed: the ticks as they are
+    changeWatchSpeed(speed, -1, start + 100);              // 200 ticks at half speed count 100
+    changeWatchSpeed(speed, -1, start + 300);              // 400 at a quarter count 100
+    changeWatchSpeed(speed, +3, start + 700);              // 50 at double count 100
+    EXPECT_EQ(watchSpeedTicks(speed, start + 750), 400u);
 }
 
 }  // namespace

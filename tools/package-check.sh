@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# Builds the Debian package of a release build folder (default build/) with cpack and tries
-# it as a user would. As root (as in CI) it installs the package with apt-get, which pulls
-# in the dependencies dpkg-shlibdeps wrote into it, runs the installed program, its manual
-# page and its completion, and purges the package again so the machine stays as it was.
-# Otherwise it unpacks the package into a temporary folder and runs the program from there.
-# Usage: tools/package-check.sh [BUILD_DIR]
+# Builds the Debian package (tools/build-deb.sh: the program alone with the distribution's
+# hardening flags, packed by cpack), has the distribution's own checkers judge it (lintian
+# at warning level, desktop-file-validate on the desktop entry, appstreamcli offline on the
+# metainfo), and tries it as a user would. As root (as in CI) it installs the package with
+# apt-get, which pulls in the dependencies dpkg-shlibdeps wrote into it, runs the installed
+# program, its manual page and its completion, and purges the package again so the machine
+# stays as it was. Otherwise it unpacks the package into a temporary folder and runs the
+# program from there.
+# Usage: tools/package-check.sh [BUILD_DIR] (default build-deb)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build=${1:-build}
+build=${1:-build-deb}
 
-rm -f "$build"/smokedots_*.deb
-(cd "$build" && cpack -G DEB >cpack.log 2>&1) || { cat "$build/cpack.log"; exit 1; }
-deb=$(ls "$build"/smokedots_*.deb)
+deb=$(tools/build-deb.sh "$build")
 echo "package: $deb"
-dpkg-deb --field "$deb" Depends
+dpkg-deb --field "$deb" Depends Recommends
 
+# The checkers: any error or warning fails; what lintian says at info level is printed
+# (the README's packaging section says why each one stays).
+lintian --fail-on error,warning --tag-display-limit 0 --display-info "$deb" ||
+  { echo "lintian finds errors or warnings in $deb" >&2; exit 1; }
 work=$(mktemp -d)
 installed_here=false
 cleanup() {
@@ -46,9 +51,25 @@ if $use_apt; then
 else
   dpkg-deb -x "$deb" "$work/root"
   program=$work/root/usr/bin/smokedots
-  manual=(man -l "$work/root/usr/share/man/man1/smokedots.1")
+  manual=(man -l "$work/root/usr/share/man/man1/smokedots.1.gz")
   completion=$work/root/usr/share/bash-completion/completions/smokedots
 fi
+
+desktop_file=$(dpkg-deb --contents "$deb" | grep -o 'usr/share/applications/.*\.desktop$')
+metainfo=$(dpkg-deb --contents "$deb" | grep -o 'usr/share/metainfo/.*\.xml$')
+dpkg-deb -x "$deb" "$work/files"
+desktop-file-validate "$work/files/$desktop_file" ||
+  { echo "desktop-file-validate refuses $desktop_file" >&2; exit 1; }
+appstreamcli validate --no-net "$work/files/$metainfo" ||
+  { echo "appstreamcli refuses $metainfo" >&2; exit 1; }
+for size in 16 32 48 64 128 256; do
+  icon=$work/files/usr/share/icons/hicolor/${size}x${size}/apps/smokedots.png
+  python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24)
+sys.exit(d[:8] != b"\x89PNG\r\n\x1a\n" or struct.unpack(">II", d[16:24]) != (int(sys.argv[2]),) * 2)' \
+    "$icon" "$size" || { echo "no $size px icon at $icon" >&2; exit 1; }
+done
+[ -s "$work/files/usr/share/icons/hicolor/scalable/apps/smokedots.svg" ] ||
+  { echo "no scalable icon" >&2; exit 1; }
 
 cd "$work"
 "$program" galaxy --display=none --frames=10 </dev/null >galaxy.out
@@ -61,4 +82,4 @@ PATH=$(dirname "$program"):$PATH bash --norc --noprofile -c '
   source "$1"; COMP_LINE="smokedots gal"; COMP_POINT=13; COMP_WORDS=(smokedots gal); COMP_CWORD=1
   _smokedots; [ "${COMPREPLY[*]}" = galaxy ]' _ "$completion" ||
   { echo "the bash completion does not complete scene names" >&2; exit 1; }
-echo "package: $($use_apt && echo installed || echo unpacked) and ran ($("$program" --version))"
+echo "package: $($use_apt && echo installed || echo unpacked) and ran ($("$program" --version | head -n 1))"

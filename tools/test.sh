@@ -17,8 +17,8 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_TESTS=ON -DS
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
-stage "Debian package: built, installed, run and removed"
-tools/package-check.sh build
+stage "Debian package: built with the distribution's flags, checked, installed, run and removed"
+SMOKEDOTS_JOBS=$jobs tools/package-check.sh
 
 stage "sanitizer build and tests"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMOKEDOTS_SANITIZE=ON \

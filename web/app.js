@@ -2,6 +2,7 @@
 // scenes, Run, Share, the picture download and fullscreen. Keys are the show's only while
 // the show (its section) has focus; clicks and taps on the screen are its key presses.
 // Nothing moves the focus but the user and the Run button, which takes it to the show.
+import { draftOf, saveDraft } from './drafts.js';
 import { Editor } from './editor.js';
 import { showKeyAction } from './keys.js';
 import { fromEditor, toEditor } from './line_ends.js';
@@ -41,11 +42,14 @@ const kDefaultScene = 'galaxy.scene';
 const kEditedName = 'scene.scene';
 const kDoubleClickMs = 300;
 const kCheckDelayMs = 400;
+const kDraftDelayMs = 300;
 
 let activeRun = null;  // the host of the run the page shows
 let lastGood = null;   // { text, name } of the last scene that reached the show
 let sceneName = kEditedName;
 let lineEnd = '\n';    // the line end of the scene in the editor (see line_ends.js)
+let edited = false;    // the editor's text was typed into since it was loaded
+let draftTimer = null;
 let nextRunId = 1;
 let checkFindings = [];  // the checker's findings on checkedText
 let checkedText = null;
@@ -335,14 +339,48 @@ const studio = mountStudio({
   },
 });
 
-// The scene into the editor (its carriage returns marked) and onto the show.
+const sceneLabel = (name) => (name === kEditedName ? 'your scene' : name.replace(/\.scene$/, ''));
+
+// The scene into the editor (its carriage returns marked) and onto the show. An edited
+// text it replaces stays one Ctrl+Z away in the editor and in its draft, and a message
+// says so, with a button that brings it back.
 function loadScene(text, name, options = {}) {
+  const replaced = edited ? sceneName : null;
+  if (replaced) {
+    clearTimeout(draftTimer);
+    saveDraft(replaced, editorScene());
+  }
   sceneName = name;
   const shown = toEditor(text);
   lineEnd = shown.lineEnd;
-  editor.setText(shown.text);
+  editor.setText(shown.text, { undoable: edited });
+  edited = false;
   studio.refresh();
-  return run(text, options);
+  const host = run(text, options);
+  if (replaced) {
+    showMessage(`Your edit of ${sceneLabel(replaced)} was replaced: Ctrl+Z in the editor brings it back, and it is kept in this browser.`,
+      'info', { label: 'Bring my edit back', run: () => restoreDraft(replaced) });
+  } else {
+    offerDraft(name, text);
+  }
+  return host;
+}
+
+// A draft kept for name that differs from text is offered with a button.
+function offerDraft(name, text) {
+  const draft = draftOf(name);
+  if (!draft || draft.text === text) return;
+  const when = new Date(draft.savedMs).toLocaleString();
+  showMessage(`Your edit of ${sceneLabel(name)} from ${when} is kept in this browser.`, 'info',
+    { label: 'Open my edit', run: () => restoreDraft(name) });
+}
+
+function restoreDraft(name) {
+  const draft = draftOf(name);
+  if (!draft) return;
+  loadScene(draft.text, name);
+  edited = true;  // the draft is an edit: replacing it keeps it too
+  if (name !== kEditedName) $('scenes').value = '';
 }
 
 async function fetchScene(name) {
@@ -531,6 +569,10 @@ $('run').addEventListener('click', () => {
   $('show').focus({ preventScroll: true });
 });
 $('source').addEventListener('input', () => {
+  if (editor.replacing) return;
+  edited = true;
+  clearTimeout(draftTimer);
+  draftTimer = setTimeout(() => saveDraft(sceneName, editorScene()), kDraftDelayMs);
   $('scenes').value = '';  // the menu's scene is no longer what the editor holds
   runFindings = [];
   checkEditorText({ delayMs: kCheckDelayMs });
@@ -542,6 +584,22 @@ $('png').addEventListener('click', async () => {
   download(await screen.toPngBlob(), 'smokedots.png');
 });
 $('fullscreen').addEventListener('click', () => toggleFullscreen());
+// Open file: a .scene file from the machine, run as it is; Save file: the editor's scene.
+$('open-file').addEventListener('click', () => $('file').click());
+$('file').addEventListener('change', async (event) => {
+  const file = event.target.files[0];
+  event.target.value = '';
+  if (!file) return;
+  if (file.size > 4 * 1024 * 1024) {
+    showMessage(`${file.name} is too large to be a scene (${file.size} bytes).`);
+    return;
+  }
+  $('scenes').value = '';
+  loadScene(await file.text(), file.name);
+});
+$('save-file').addEventListener('click', () => {
+  download(new Blob([editorScene()], { type: 'text/plain' }), sceneName.endsWith('.scene') ? sceneName : `${sceneName}.scene`);
+});
 
 // The scene menu loads a scene when one is picked from its list, or with Enter; the arrow
 // keys only move through it (loading at each step would replace the editor's text).
@@ -572,7 +630,11 @@ async function start() {
   const menu = $('scenes');
   menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
   const bundled = () => chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
-  if (!(await openFragment({ fallback: bundled }))) await bundled();
+  if (!(await openFragment({ fallback: bundled }))) {
+    await bundled();
+    // A scene of one's own kept from an earlier visit is offered first.
+    if (draftOf(kEditedName) && !draftOf(kDefaultScene)) offerDraft(kEditedName, '');
+  }
 }
 
 function concatenated(chunks) {
@@ -608,6 +670,7 @@ window.smokedotsPage = {
     sceneName = kEditedName;
     $('scenes').value = '';
     if (!sceneTooLarge(text)) {
+      edited = false;
       const shown = toEditor(text);
       lineEnd = shown.lineEnd;
       editor.setText(shown.text);

@@ -46,8 +46,22 @@ export class Editor {
     return this.source.value;
   }
 
-  setText(text) {
-    this.source.value = text;
+  // The text replaced; with undoable, as an edit of the text area's own, so that Ctrl+Z
+  // there brings the text before it back. The focus ends where it was.
+  setText(text, { undoable = false } = {}) {
+    if (undoable && this.source.value !== text) {
+      const focused = document.activeElement;
+      this.source.focus({ preventScroll: true });
+      this.source.select();
+      this.replacing = true;  // its input event is not the user's typing
+      const inserted = document.execCommand('insertText', false, text);
+      this.replacing = false;
+      if (focused && focused !== document.body && focused !== this.source) focused.focus({ preventScroll: true });
+      else if (focused !== this.source) this.source.blur();
+      if (!inserted) this.source.value = text;
+    } else {
+      this.source.value = text;
+    }
     this.source.setSelectionRange(0, 0);
     this.source.scrollTop = 0;
     this.update(true);

@@ -78,6 +78,10 @@ void platformSetVideoMode(int mode) {
     if (wasGraphics && !isGraphics) smokedots_graphics_mode(0);
 }
 
+// A page has no authoring keys: the pace and the frames' being shown never change there.
+void platformSetPaceScale(double) {}
+void platformSetFramesUnseen(bool) {}
+
 void platformPresentVideo() {
     const bool shown = frameIsShown(framesPresented);
     const int framesPerSecond = shown ? platformActiveOptions().framesPerSecond : 0;

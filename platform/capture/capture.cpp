@@ -6,12 +6,16 @@
 #include <pthread.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/capture/encoders.h"
@@ -150,12 +154,12 @@ void runWorker() {
 }
 
 // The worker takes no signal meant for the show (the show's thread waits for them); a
-// write into a closed pipe still raises its SIGPIPE on the thread that wrote.
+// write into a closed pipe fails with EPIPE there (SIGPIPE is ignored).
 void startWorker() {
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
-    for (int number : {SIGPIPE, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
+    for (int number : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS}) {
         sigdelset(&all, number);
     }
     pthread_sigmask(SIG_BLOCK, &all, &previous);
@@ -182,6 +186,55 @@ bool formatAccepted(const OutputCheck& output) {
            format == CaptureFormat::webm;
 }
 
+// The targets as the check before the show found them, their folders held open, so that
+// the files are written where the check looked and nowhere a later link leads.
+struct PreparedOutputs {
+    OutputFolders folders;
+    std::vector<OutputTarget> targets;
+};
+PreparedOutputs prepared;
+
+// The prepared target of path, or one prepared now (a file the check did not know of).
+bool targetFor(const std::string& path, OutputTarget& target, std::string& error) {
+    for (const OutputTarget& known : prepared.targets) {
+        if (known.path == path) {
+            target = known;
+            return true;
+        }
+    }
+    return outputTargetPrepare(target, path, prepared.folders, error);
+}
+
+using IdentityKey = std::tuple<dev_t, ino_t, std::string>;
+
+IdentityKey keyOf(const OutputTarget& target) {
+    const OutputIdentity identity = outputTargetIdentity(target);
+    return {identity.device, identity.inode, identity.name};
+}
+
+// The null device takes the show's text and a recording alike without mixing them.
+bool isNullDevice(const struct stat& status) {
+    return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
+}
+
+// Why the prepared target cannot be written beside the script and standard output; empty
+// when it can.
+std::string clashOf(const OutputTarget& target) {
+    if (!target.inPlace && !target.existed) return {};
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == target.device &&
+        output.st_ino == target.inode && !isNullDevice(output)) {
+        return "it is standard output, where the show's text goes";
+    }
+    return {};
+}
+
+bool reportCheckFailure(const char* what, const std::string& path, const std::string& reason) {
+    platformReportError("cannot write the %s %s: %s", what,
+                        platformQuotedPath(path.c_str()).c_str(), reason.c_str());
+    return false;
+}
+
 }  // namespace
 
 CaptureSize captureSizeAt(int scale) {
@@ -198,47 +251,86 @@ bool captureFailed() {
     return anyCaptureFailed;
 }
 
+std::string listedScreenshotName(const std::string& screenshotPath, std::int64_t frame) {
+    const std::string number = "-" + std::to_string(frame);
+    constexpr std::size_t kSuffix = 4;  // ".png", in any case
+    if (captureFormatOfName(screenshotPath) == CaptureFormat::png &&
+        screenshotPath.size() > kSuffix) {
+        const std::size_t stem = screenshotPath.size() - kSuffix;
+        return screenshotPath.substr(0, stem) + number + screenshotPath.substr(stem);
+    }
+    return screenshotPath + number + ".png";
+}
+
 bool platformCheckOutputFiles(const PlatformOptions& options, const char* scriptPath) {
+    prepared = PreparedOutputs{};
     const OutputCheck outputs[] = {
         {"screenshot", options.screenshotPath, CaptureFormat::png},
         {"recording", options.recordPath, CaptureFormat::gif},
     };
-    if (!options.screenshotPath.empty() && !options.recordPath.empty() &&
-        sameOutputFile(options.screenshotPath, options.recordPath)) {
+    OutputTarget targets[2];
+    std::string errors[2];
+    bool ready[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+        if (outputs[i].path.empty()) continue;
+        ready[i] = outputTargetPrepare(targets[i], outputs[i].path, prepared.folders, errors[i]);
+    }
+    if (ready[0] && ready[1] && keyOf(targets[0]) == keyOf(targets[1])) {
         platformReportError("the screenshot and the recording cannot both be written to %s",
                             platformQuotedPath(options.recordPath.c_str()).c_str());
         return false;
     }
-    for (const OutputCheck& output : outputs) {
+    struct stat script {};
+    const bool scriptKnown = scriptPath != nullptr && stat(scriptPath, &script) == 0;
+    const auto isScript = [&](const OutputTarget& target) {
+        return scriptKnown && (target.inPlace || target.existed) &&
+               target.device == script.st_dev && target.inode == script.st_ino;
+    };
+    std::set<IdentityKey> taken;
+    for (int i = 0; i < 2; ++i) {
+        const OutputCheck& output = outputs[i];
         if (output.path.empty()) continue;
-        struct stat script {};
-        if (scriptPath != nullptr && stat(scriptPath, &script) == 0 &&
-            sameOutputFile(output.path, scriptPath)) {
-            platformReportError("cannot write the %s %s: it is the script", output.what,
-                                platformQuotedPath(output.path.c_str()).c_str());
-            return false;
+        if (ready[i] && isScript(targets[i])) {
+            return reportCheckFailure(output.what, output.path, "it is the script");
         }
         if (!formatAccepted(output)) {
-            platformReportError("cannot write the %s %s: %s", output.what,
-                                platformQuotedPath(output.path.c_str()).c_str(),
-                                output.fallback == CaptureFormat::png
-                                    ? "a screenshot is a PNG file, its name must end in .png"
-                                    : "a recording's name must end in .gif, .mp4 or .webm");
-            return false;
+            return reportCheckFailure(output.what, output.path,
+                                      output.fallback == CaptureFormat::png
+                                          ? "a screenshot is a PNG file, its name must end in .png"
+                                          : "a recording's name must end in .gif, .mp4 or .webm");
         }
         std::string error;
         const CaptureFormat format = captureFormatOfTarget(output.path, output.fallback);
         if ((format == CaptureFormat::mp4 || format == CaptureFormat::webm) &&
             !videoEncoderAvailable(format, error)) {
-            platformReportError("cannot write the %s %s: %s", output.what,
-                                platformQuotedPath(output.path.c_str()).c_str(), error.c_str());
-            return false;
+            return reportCheckFailure(output.what, output.path, error);
         }
-        if (!outputFileCheck(output.path, error)) {
-            platformReportError("cannot write the %s %s: %s", output.what,
-                                platformQuotedPath(output.path.c_str()).c_str(), error.c_str());
-            return false;
+        if (!ready[i]) return reportCheckFailure(output.what, output.path, errors[i]);
+        const std::string clash = clashOf(targets[i]);
+        if (!clash.empty()) return reportCheckFailure(output.what, output.path, clash);
+        taken.insert(keyOf(targets[i]));
+        prepared.targets.push_back(targets[i]);
+    }
+    if (options.screenshotFrames.empty() || options.screenshotPath.empty()) return true;
+    if (targets[0].inPlace) {
+        return reportCheckFailure(
+            "screenshot", options.screenshotPath,
+            "a device or a pipe has no neighbours to hold the screenshots of --screenshot-at");
+    }
+    for (const std::int64_t frame : options.screenshotFrames) {
+        const std::string name = listedScreenshotName(options.screenshotPath, frame);
+        OutputTarget target;
+        std::string error;
+        if (!outputTargetPrepare(target, name, prepared.folders, error)) {
+            return reportCheckFailure("screenshot", name, error);
         }
+        if (isScript(target)) return reportCheckFailure("screenshot", name, "it is the script");
+        std::string clash = clashOf(target);
+        if (clash.empty() && !taken.insert(keyOf(target)).second) {
+            clash = "another output file of the show is the same file";
+        }
+        if (!clash.empty()) return reportCheckFailure("screenshot", name, clash);
+        prepared.targets.push_back(std::move(target));
     }
     return true;
 }
@@ -246,7 +338,8 @@ bool platformCheckOutputFiles(const PlatformOptions& options, const char* script
 bool writeScreenshot(const char* path, const std::uint8_t* video, const ColourTable& colours,
                      int scale, std::string& error) {
     OutputFile file;
-    bool written = outputFileOpen(file, path, error);
+    OutputTarget target;
+    bool written = targetFor(path, target, error) && outputFileOpen(file, target, error);
     if (written && scale > 1) {
         const CaptureSize size = captureSizeAt(scale);
         std::uint32_t argb[256];
@@ -272,6 +365,15 @@ void screenshotTake(const PlatformOptions& options, const std::uint8_t* video,
     }
 }
 
+void listedScreenshotTake(const PlatformOptions& options, std::int64_t frame,
+                          const std::uint8_t* video, const ColourTable& colours) {
+    const std::string name = listedScreenshotName(options.screenshotPath, frame);
+    std::string error;
+    if (!writeScreenshot(name.c_str(), video, colours, options.screenshotScale, error)) {
+        reportFailure("screenshot", name, error);
+    }
+}
+
 bool recorderOpen(const PlatformOptions& options) {
     if (recorder.open) return true;
     Recorder& r = recorder;
@@ -289,7 +391,8 @@ bool recorderOpen(const PlatformOptions& options) {
         reportFailure("recording", r.path, "a recording's name must end in .gif, .mp4 or .webm");
         return false;
     }
-    if (!outputFileOpen(r.file, r.path, error)) {
+    OutputTarget target;
+    if (!targetFor(r.path, target, error) || !outputFileOpen(r.file, target, error)) {
         reportFailure("recording", r.path, error);
         return false;
     }

@@ -28,6 +28,12 @@ bool writeScreenshot(const char* path, const std::uint8_t* video, const ColourTa
 void screenshotTake(const PlatformOptions& options, const std::uint8_t* video,
                     const ColourTable& colours);
 
+// The screenshot after a listed frame (--screenshot-at), and its name: NAME-F.png, NAME
+// being the screenshot's name without its extension, whose case is kept.
+void listedScreenshotTake(const PlatformOptions& options, std::int64_t frame,
+                          const std::uint8_t* video, const ColourTable& colours);
+std::string listedScreenshotName(const std::string& screenshotPath, std::int64_t frame);
+
 // True once a screenshot or a recording could not be written: the show's status becomes 1.
 bool captureFailed();
 

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "platform/display/display.h"
+#include "platform/display/window_icon.h"
 #include "platform/display/window_picture.h"
 #include "platform/display/window_x11.h"
 
@@ -105,26 +106,10 @@ bool x11Handles(SDL_Window* window, void*& display, unsigned long& xWindow) {
     return true;
 }
 
-// The window's icon: a dot of the show glowing out into its smoke, in the show's own
-// colours: the top entry of the palette (the dots' colour) at the centre, falling through
-// the lower entries to entry 0 at the rim.
+// The window's icon, in the running scene's colours (window_icon.h).
 void setIcon(WindowState& w) {
     static std::uint32_t icon[kIconSize * kIconSize];
-    constexpr int kRadiusSquared = (kIconSize / 2) * (kIconSize / 2);
-    for (int y = 0; y < kIconSize; ++y) {
-        for (int x = 0; x < kIconSize; ++x) {
-            const int dx = 2 * x + 1 - kIconSize;  // in half pixels, from the centre
-            const int dy = 2 * y + 1 - kIconSize;
-            const int distanceSquared = (dx * dx + dy * dy) / 4;
-            std::uint32_t& pixel = icon[y * kIconSize + x];
-            if (distanceSquared >= kRadiusSquared) {
-                pixel = 0;  // transparent around the round glow
-                continue;
-            }
-            const int index = 255 - 255 * distanceSquared / kRadiusSquared;
-            pixel = w.argb[index < 0 ? 0 : index];
-        }
-    }
+    drawIcon(w.argb, kIconSize, icon);
     SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
         icon, kIconSize, kIconSize, 32, kIconSize * 4, SDL_PIXELFORMAT_ARGB8888);
     if (surface == nullptr) return;
@@ -206,6 +191,12 @@ PlatformKey authoringKey(SDL_Keycode key) {
             return PlatformKey::space;
         case SDLK_RIGHT:
             return PlatformKey::rightArrow;
+        case SDLK_LEFT:
+            return PlatformKey::leftArrow;
+        case SDLK_COMMA:
+            return PlatformKey::comma;
+        case SDLK_PERIOD:
+            return PlatformKey::period;
         case SDLK_r:
             return PlatformKey::letterR;
         case SDLK_s:

@@ -4,6 +4,7 @@
 // the terminal itself turns it into carriage return and line feed. A write that fails
 // (a full disk, a device that takes nothing) is remembered, so that the end of the
 // process can say so instead of reporting success.
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -23,7 +24,15 @@ constexpr int kExitOutputFailed = 1;
 int outputError = 0;  // the errno of the first failed write to standard output
 
 void noteOutput(int result) {
+    if (result < 0 && errno == EPIPE) standardOutputBroken();
     if (result < 0 && outputError == 0) outputError = errno != 0 ? errno : EIO;
+}
+
+// Whether standard output is a pipe or socket that nobody reads any more: a failed write
+// outside this file left only the stream's error flag.
+bool readerGone() {
+    pollfd output{STDOUT_FILENO, POLLOUT, 0};
+    return poll(&output, 1, 0) == 1 && (output.revents & POLLERR) != 0;
 }
 
 }  // namespace
@@ -46,6 +55,7 @@ void consoleClearScreen() {
 int consoleFinishOutput(int status) {
     consoleFlush();
     if (outputError == 0 && !std::ferror(stdout)) return status;
+    if (outputError == 0 && readerGone()) standardOutputBroken();
     if (outputError != 0) {
         platformReportError("cannot write to standard output: %s", std::strerror(outputError));
     } else {  // the error flag of a write outside this file, whose reason is gone

@@ -71,15 +71,20 @@ PlatformKey identifyKey(const std::uint8_t* bytes, std::size_t length) {
             case 'q':
             case 'Q':
                 return PlatformKey::letterQ;
+            case ',':
+                return PlatformKey::comma;
+            case '.':
+                return PlatformKey::period;
             case kEscape:
                 return PlatformKey::escape;
             default:
                 return PlatformKey::other;
         }
     }
-    // Right arrow: ESC [ C, ESC O C, or ESC [ 1 ; m C with a modifier held.
+    // The arrows: ESC [ C, ESC O C, or ESC [ 1 ; m C with a modifier held (D for left).
     const bool sequence = bytes[0] == kEscape &&
                           (bytes[1] == kControlSequenceIntroducer || bytes[1] == kSingleShiftThree);
     if (sequence && length >= 3 && bytes[length - 1] == 'C') return PlatformKey::rightArrow;
+    if (sequence && length >= 3 && bytes[length - 1] == 'D') return PlatformKey::leftArrow;
     return PlatformKey::other;
 }

@@ -33,12 +33,9 @@ void onEndingSignal(int number) {
     endingSignal = number;
 }
 
-// A write to a closed pipe (the reader of standard output went away, as with "| head")
-// ends the program as SIGPIPE would, status 128 + 13 to the shell, but with the terminal
-// put back first: the show may have it in raw mode. The output is lost anyway, so the show
-// does not go on writing into nothing. SIGQUIT (Ctrl+\) ends it the same way, by the
-// signal itself (status 131), with the terminal and the screen put back first.
-void onBrokenPipe(int number) {
+// SIGQUIT (Ctrl+\) ends the program by the signal itself (status 131), with the terminal
+// and the screen put back first: the show may have the terminal in raw mode.
+void onQuit(int number) {
     terminalDisplayClose();
     terminalModeRestore();
     signal(number, SIG_DFL);
@@ -53,12 +50,14 @@ void installSignalHandlers() {
     action.sa_flags = 0;  // no SA_RESTART: a wait for a key wakes up and sees the flag
     for (int number : kEndingSignals) sigaction(number, &action, nullptr);
 
-    struct sigaction brokenPipe {};
-    brokenPipe.sa_handler = onBrokenPipe;
-    sigemptyset(&brokenPipe.sa_mask);
-    brokenPipe.sa_flags = SA_RESETHAND;
-    sigaction(SIGPIPE, &brokenPipe, nullptr);
-    sigaction(SIGQUIT, &brokenPipe, nullptr);
+    // A write into a closed pipe fails with EPIPE where it happens: a recording into a pipe
+    // stops and the show goes on; standard output closed ends the program (consoleFlush).
+    signal(SIGPIPE, SIG_IGN);
+    struct sigaction quit {};
+    quit.sa_handler = onQuit;
+    sigemptyset(&quit.sa_mask);
+    quit.sa_flags = SA_RESETHAND;
+    sigaction(SIGQUIT, &quit, nullptr);
 }
 
 #ifdef SMOKEDOTS_FUZZ_HOOKS
@@ -71,6 +70,20 @@ void restoreAtExit() {
 }
 
 }  // namespace
+
+void standardOutputBroken() {
+    // The output is lost anyway, so the show does not go on writing into nothing: the
+    // program ends as SIGPIPE would (status 128 + 13 to the shell), the terminal put back.
+    terminalDisplayClose();
+    terminalModeRestore();
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipe, nullptr);
+    raise(SIGPIPE);
+    _exit(kExitStatusSignalBase + SIGPIPE);
+}
 
 const PlatformOptions& platformActiveOptions() {
     return activeOptions;

@@ -29,6 +29,8 @@ PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 FramePacing pacing;
+double paceScale = 1.0;     // platformSetPaceScale
+bool framesUnseen = false;  // platformSetFramesUnseen
 std::uint64_t framesPresented = 0;
 
 std::int64_t monotonicNowNs() {
@@ -47,7 +49,7 @@ void sleepUntil(std::int64_t deadlineNs) {
 // The next of the frames listed for screenshots (options.screenshotFrames, sorted).
 std::size_t nextListedScreenshot = 0;
 
-// NAME-F.png after frame F, NAME being the screenshot's path without ".png".
+// The screenshot after frame F when F is listed.
 void writeListedScreenshot(const PlatformOptions& options) {
     const std::vector<std::int64_t>& frames = options.screenshotFrames;
     while (nextListedScreenshot < frames.size() &&
@@ -59,17 +61,8 @@ void writeListedScreenshot(const PlatformOptions& options) {
         return;
     }
     ++nextListedScreenshot;
-    std::string name = options.screenshotPath;
-    constexpr std::string_view kSuffix = ".png";
-    if (name.size() >= kSuffix.size() && name.ends_with(kSuffix)) {
-        name.resize(name.size() - kSuffix.size());
-    }
-    name += "-" + std::to_string(framesPresented) + ".png";
-    std::string error;
-    if (!writeScreenshot(name.c_str(), videoMemory, colourTable, options.screenshotScale, error)) {
-        platformReportError("cannot write the screenshot %s: %s",
-                            platformEscapedPath(name.c_str()).c_str(), error.c_str());
-    }
+    listedScreenshotTake(options, static_cast<std::int64_t>(framesPresented), videoMemory,
+                         colourTable);
 }
 
 void openTerminalDisplayOrNone(const PlatformOptions& options) {
@@ -177,10 +170,11 @@ void platformSetVideoMode(int mode) {
 }
 
 void platformPresentVideo() {
+    if (framesUnseen) return;
     const PlatformOptions& options = activeOptions;
     // Frames before the start frame are only computed: no pace, no display, no recording.
     const bool shown = static_cast<std::int64_t>(framesPresented) >= options.startFrame;
-    const int framesPerSecond = shown ? options.framesPerSecond : 0;
+    const double framesPerSecond = shown ? options.framesPerSecond * paceScale : 0;
     if (framesPerSecond > 0) {
         const std::int64_t nowNs = monotonicNowNs();
         const std::int64_t deadlineNs = nextFrameDeadlineNs(pacing, nowNs, framesPerSecond);
@@ -222,6 +216,17 @@ void platformIdle(int milliseconds) {
 void platformSetTitle(const std::string& title) {
     if (activeDisplay == ActiveDisplay::window) windowSetTitle(title.c_str());
     if (activeDisplay == ActiveDisplay::terminal) terminalDisplaySetTitle(title.c_str());
+}
+
+void platformSetPaceScale(double scale) {
+    if (scale == paceScale || scale <= 0) return;
+    paceScale = scale;
+    pacing = FramePacing{};  // deadlines counted at the old pace no longer hold
+}
+
+void platformSetFramesUnseen(bool unseen) {
+    if (framesUnseen && !unseen) pacing = FramePacing{};  // the pace starts from now
+    framesUnseen = unseen;
 }
 
 void platformRefreshDisplay() {

@@ -27,7 +27,7 @@ if ! DESTDIR=$root cmake --install "$build_dir" --prefix /usr >"$work/install.lo
 fi
 installed=$root/usr/bin/smokedots
 for file in usr/bin/smokedots usr/share/smokedots/scenes/galaxy.scene \
-            usr/share/doc/smokedots/README.md usr/share/man/man1/smokedots.1 \
+            usr/share/doc/smokedots/README.md usr/share/man/man1/smokedots.1.gz \
             usr/share/bash-completion/completions/smokedots; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
@@ -60,6 +60,19 @@ status=$?
 grep -q "cannot open script 'nosuchscene'" "$work/missing.err" ||
   fail "a name that is no scene: $(cat "$work/missing.err")"
 
+# A bundled scene named by its name is the script too: an output file that is a link to
+# it is refused, and the installed scene stays as it is.
+bundled=$root/usr/share/smokedots/scenes/galaxy.scene
+cp "$bundled" "$work/galaxy.before"
+mkdir "$work/recording"
+ln -s "$bundled" "$work/recording/rec.gif"
+(cd "$work/recording" && "$installed" --display=none --fps=0 --frames=3 --record=rec.gif galaxy \
+  </dev/null >/dev/null 2>"$work/record.err")
+status=$?
+[ "$status" -eq 2 ] && grep -q "cannot write the recording 'rec.gif': it is the script" \
+  "$work/record.err" || fail "a recording onto the bundled scene: status $status, $(cat "$work/record.err")"
+cmp -s "$bundled" "$work/galaxy.before" || fail "the bundled scene was overwritten"
+
 # --list-scenes: every bundled scene, each with a description.
 "$installed" --list-scenes >"$work/list.out" 2>"$work/list.err" || fail "--list-scenes failed"
 for scene in "$source_dir"/examples/*.scene; do
@@ -72,7 +85,7 @@ done
 
 # The manual page renders, and names every option that --help lists.
 if command -v man >/dev/null 2>&1; then
-  MANWIDTH=80 man -l "$root/usr/share/man/man1/smokedots.1" >"$work/man.txt" 2>"$work/man.err" ||
+  MANWIDTH=80 man -l "$root/usr/share/man/man1/smokedots.1.gz" >"$work/man.txt" 2>"$work/man.err" ||
     fail "man -l smokedots.1: $(cat "$work/man.err")"
   grep -q '^NAME' "$work/man.txt" || fail "the manual page has no NAME section"
   grep -q 'EXIT STATUS' "$work/man.txt" || fail "the manual page has no EXIT STATUS section"

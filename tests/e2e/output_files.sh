@@ -78,4 +78,12 @@ grep -qF "cannot write the screenshot '$work/small/shot.png': No space left on d
   "$work/err.txt" || fail "screenshot on a full device: $(cat "$work/err.txt")"
 [ "$(cat "$work/small/shot.png")" = earlier ] || fail "the earlier screenshot changed"
 [ -z "$(leftovers "$work/small")" ] || fail "screenshot: left $(leftovers "$work/small")"
+# A --screenshot-at file that does not fit: the same status and the path quoted.
+status=0
+"$program" "${run[@]}" --frames=3 --screenshot="$work/small/shot.png" --screenshot-at=2 \
+  --screenshot-scale=4 "$scene" </dev/null >/dev/null 2>"$work/err.txt" || status=$?
+[ "$status" = 1 ] || fail "--screenshot-at on a full device: status $status"
+grep -qF "cannot write the screenshot '$work/small/shot-2.png': No space left on device" \
+  "$work/err.txt" || fail "--screenshot-at on a full device: $(cat "$work/err.txt")"
+[ -z "$(leftovers "$work/small")" ] || fail "--screenshot-at: left $(leftovers "$work/small")"
 echo "output files: ok"

@@ -191,11 +191,19 @@ finish "closed output" 141
   fail "closed output: more than head's one line on the screen"
 
 # A recording into a pipe whose reader went away: the write fails while the show runs,
-# with the terminal in raw mode; the terminal must still come back.
-start_session "sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none --fps=0 --record=/dev/stdout \"\$script\"' | head -c 10 >/dev/null; status=\${PIPESTATUS[0]}"
-sleep 0.3  # the start-up text goes into the pipe: nothing to wait for on the screen
+# with the terminal in raw mode; the recording stops with one line, the show goes on to
+# its report, status 1, and the terminal comes back.
+mkfifo "$work/recording.gif"
+start_session "head -c 0 <'$work/recording.gif' >/dev/null & sh -c 'echo \$\$ >\"\$pidfile\"; exec \"\$program\" --display=none --fps=70 --record-scale=4 --record='$work/recording.gif' \"\$script\"' 2>'$work/recording.err'; status=\$?"
+poll screen_has 'Press any key to begin.' || fail "closed recording: no first line"
 tmux -S "$socket" send-keys -t t x
-finish "closed recording" 141
+sleep 1
+tmux -S "$socket" send-keys -t t q
+finish "closed recording" 1
+grep -qx "smokedots: cannot write the recording '$work/recording.gif': Broken pipe" \
+  "$work/recording.err" || fail "closed recording: $(cat "$work/recording.err")"
+tmux -S "$socket" capture-pane -p -t t | grep -q 'Frames per second' ||
+  fail "closed recording: no report"
 
 # job_program ARGUMENTS: a line of bash that runs the program as a job of its own, with
 # job control on, so that Ctrl+Z stops it (the shell's status 148) and the shell goes on;

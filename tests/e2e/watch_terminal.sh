@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # --watch with the terminal display in a real terminal (a private tmux server): an edited
 # script brings its palette into the cells without leaving the show, a script that would
-# stop keeps the last good scene, Space pauses (the terminal's title says so), the right
-# arrow steps a frame, s writes numbered screenshots, and q ends the show with the report.
+# stop keeps the last good scene, Space pauses (the terminal's title says so), the arrows
+# step a frame on and back, s writes screenshots named by the frame, q ends the show with
+# the report, and the speed keys change the pace but not the report's rate.
 # Usage: watch_terminal.sh PROGRAM SOURCE_DIR
 set -uo pipefail
 program=$1
@@ -76,21 +77,51 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 title | grep -q 'paused: Space resume' || fail "the title does not say paused: $(title)"
+frame=$(title | sed -n 's/.* - frame \([0-9]*\).*/\1/p')
+[ -n "$frame" ] || fail "no frame in the paused title: $(title)"
 tmux -S "$socket" send-keys -t t s
-wait_for_file "$work/end-shot-1.png" || fail "s wrote no screenshot"
-sleep 0.3
+wait_for_file "$work/end-$frame.png" || fail "s wrote no end-$frame.png"
 tmux -S "$socket" send-keys -t t s
-wait_for_file "$work/end-shot-2.png" || fail "s wrote no second screenshot"
-cmp -s "$work/end-shot-1.png" "$work/end-shot-2.png" || fail "frames ran while paused"
+wait_for_file "$work/end-$frame-2.png" || fail "s wrote no second screenshot of frame $frame"
+cmp -s "$work/end-$frame.png" "$work/end-$frame-2.png" || fail "frames ran while paused"
 tmux -S "$socket" send-keys -t t Right
 sleep 0.3
 tmux -S "$socket" send-keys -t t s
-wait_for_file "$work/end-shot-3.png" || fail "s wrote no third screenshot"
-cmp -s "$work/end-shot-2.png" "$work/end-shot-3.png" && fail "the right arrow did not step"
+wait_for_file "$work/end-$((frame + 1)).png" || fail "s wrote no screenshot after the step"
+cmp -s "$work/end-$frame.png" "$work/end-$((frame + 1)).png" && fail "the right arrow did not step"
+tmux -S "$socket" send-keys -t t Left
+sleep 0.3
+tmux -S "$socket" send-keys -t t s
+wait_for_file "$work/end-$frame-3.png" || fail "s wrote no screenshot after the step back"
+cmp -s "$work/end-$frame.png" "$work/end-$frame-3.png" || fail "the left arrow did not step back"
 
 tmux -S "$socket" send-keys -t t q
 wait_for "exit status 0" 10 || fail "q did not end the show with status 0"
 wait_for "Frames per second" 2 || fail "no report after q"
 [ "$(tmux -S "$socket" display-message -p -t t '#{alternate_on}')" = 0 ] ||
   fail "the alternate screen was not left"
+tmux -S "$socket" kill-server 2>/dev/null
+
+# , and . change the pace, not the report: 140 frames at half speed take about 4 s and at
+# twice the speed about 1 s, and both reports read about 70.
+# paced_run KEY LOW HIGH: seconds the show takes with KEY pressed as it starts.
+scene 40 00 00 >"$work/paced.scene"
+paced_run() {
+  rm -f "$work/status" "$work/paced.out"
+  tmux -S "$socket" new-session -d -s p -x 80 -y 25 \
+    "'$program' --watch --display=none --fps=70 --frames=140 '$work/paced.scene' >'$work/paced.out' 2>/dev/null; echo \$? >'$work/status'"
+  for _ in $(seq 100); do grep -qF 'Press any key' "$work/paced.out" 2>/dev/null && break; sleep 0.05; done
+  local started=$SECONDS
+  tmux -S "$socket" send-keys -t p Space "$1"
+  for _ in $(seq 200); do [ -s "$work/status" ] && break; sleep 0.05; done
+  local took=$((SECONDS - started))
+  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "speed $1: the show did not end with status 0"
+  [ "$took" -ge "$2" ] && [ "$took" -le "$3" ] || fail "speed $1: 140 frames took $took s"
+  local rate
+  rate=$(grep -a -o '[0-9.]*high:' "$work/paced.out" | tr -d 'high:')
+  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 72) }' || fail "speed $1: the report reads $rate"
+  tmux -S "$socket" kill-server 2>/dev/null
+}
+paced_run , 3 6
+paced_run . 0 2
 echo "ok"

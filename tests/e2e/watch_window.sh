@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # --watch in a window under a real X server: an edited script restarts the show with its
 # palette in the same window, a script that would stop keeps the last good scene with a
-# line on standard error, Space pauses (the title says so), s writes numbered screenshots,
-# the right arrow steps one frame while paused, r restarts exactly as a fresh run begins,
-# and q ends the show with the report. Standard output holds only the show's own text.
+# line on standard error, the title counts the frames and gives the rate, , and . halve
+# and double the speed, Space pauses (the title says so), s writes screenshots named by
+# the frame, the arrows step one frame on and back while paused, r restarts exactly as a
+# fresh run begins, and q ends the show with the report. Standard output holds only the
+# show's own text.
 # Usage: watch_window.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb or the X tools are missing.
 set -u
 program=$1
@@ -71,47 +73,78 @@ timeout 10 xdotool search --sync --onlyvisible --name 'the last edit was refused
 
 key() { xdotool key --window "$window" "$1"; }
 wait_for_file() { for _ in $(seq 50); do [ -s "$1" ] && return 0; sleep 0.1; done; return 1; }
-# Space pauses: the title lists the keys; two screenshots in a row are the same frame.
+title() { xdotool getwindowname "$window"; }
+# The frame the title counts, once the title shows frame $1 (any when not given).
+frame_shown() {
+  local seen=
+  for _ in $(seq 50); do
+    seen=$(title | sed -n 's/.* - frame \([0-9]*\).*/\1/p')
+    [ -n "$seen" ] && { [ $# -eq 0 ] || [ "$seen" = "$1" ]; } && { echo "$seen"; return 0; }
+    sleep 0.1
+  done
+  echo "the title reads '$(title)'" >&2
+  return 1
+}
+# While the show runs the title counts the frames and gives the rate.
+for _ in $(seq 50); do title | grep -qE ' - frame [0-9]+, [0-9]+\.[0-9] fps' && break; sleep 0.1; done
+title | grep -qE ' - frame [0-9]+, [0-9]+\.[0-9] fps' || fail "no counter and rate in the title: $(title)"
+# , and . halve and double the speed between a quarter and four times.
+key comma
+timeout 10 xdotool search --sync --onlyvisible --name 'speed 1/2' >/dev/null || fail "no half speed"
+key comma; key comma
+timeout 10 xdotool search --sync --onlyvisible --name 'speed 1/4' >/dev/null || fail "no quarter"
+for _ in 1 2 3 4 5; do key period; done
+timeout 10 xdotool search --sync --onlyvisible --name 'speed 4' >/dev/null || fail "no 4 times"
+key comma; key comma
+for _ in $(seq 50); do title | grep -q speed || break; sleep 0.1; done
+title | grep -q speed && fail "not back at full speed: $(title)"
+# Space pauses: the title lists the keys; s names the screenshot by the frame shown, and a
+# second one of the same frame takes the next free name, with the same picture.
 key space
 timeout 10 xdotool search --sync --onlyvisible --name 'paused: Space resume' >/dev/null ||
   fail "the title does not say paused"
+paused=$(frame_shown) || fail "no frame in the paused title"
 key s
-wait_for_file "$work/end-shot-1.png" || fail "s wrote no end-shot-1.png"
-sleep 0.3
+wait_for_file "$work/end-$paused.png" || fail "s wrote no end-$paused.png"
 key s
-wait_for_file "$work/end-shot-2.png" || fail "s wrote no end-shot-2.png"
-cmp -s "$work/end-shot-1.png" "$work/end-shot-2.png" || fail "frames ran while paused"
-# The right arrow steps one frame.
+wait_for_file "$work/end-$paused-2.png" || fail "s wrote no end-$paused-2.png"
+cmp -s "$work/end-$paused.png" "$work/end-$paused-2.png" || fail "frames ran while paused"
+# The right arrow steps one frame, the left one goes back to exactly the frame before.
 key Right
-sleep 0.3
+frame_shown $((paused + 1)) >/dev/null || fail "the right arrow did not count a frame"
 key s
-wait_for_file "$work/end-shot-3.png" || fail "s wrote no end-shot-3.png"
-cmp -s "$work/end-shot-2.png" "$work/end-shot-3.png" && fail "the right arrow did not step"
+wait_for_file "$work/end-$((paused + 1)).png" || fail "s wrote no end-$((paused + 1)).png"
+cmp -s "$work/end-$paused.png" "$work/end-$((paused + 1)).png" && fail "the right arrow did not step"
+key Left
+frame_shown "$paused" >/dev/null || fail "the left arrow did not go back a frame"
+key s
+wait_for_file "$work/end-$paused-3.png" || fail "s wrote no end-$paused-3.png"
+cmp -s "$work/end-$paused.png" "$work/end-$paused-3.png" ||
+  fail "one frame back is not the frame shown before"
 # r restarts the scene: while still paused the screen is as at a fresh start, all entry 0.
 key r
-sleep 0.3
+frame_shown 0 >/dev/null || fail "r did not start the count again"
 key s
-wait_for_file "$work/end-shot-4.png" || fail "s wrote no end-shot-4.png"
+wait_for_file "$work/end-0.png" || fail "s wrote no end-0.png"
 # Two steps from the restart give exactly frame 2 of a fresh run of the red scene.
 key Right
-sleep 0.2
 key Right
-sleep 0.3
+frame_shown 2 >/dev/null || fail "two steps did not reach frame 2"
 key s
-wait_for_file "$work/end-shot-5.png" || fail "s wrote no end-shot-5.png"
+wait_for_file "$work/end-2.png" || fail "s wrote no end-2.png"
 scene 40 00 00 >"$work/red.scene"
 "$program" --display=none --fps=0 --frames=2 --screenshot="$work/fresh.png" "$work/red.scene" \
   </dev/null >/dev/null 2>&1
-cmp -s "$work/end-shot-5.png" "$work/fresh.png" ||
+cmp -s "$work/end-2.png" "$work/fresh.png" ||
   fail "two frames after r differ from frame 2 of a fresh run"
-/usr/bin/python3 - "$work" <<'PY' || fail "screenshots: see above"
+/usr/bin/python3 - "$work" "$paused" <<'PY' || fail "screenshots: see above"
 import sys
 from PIL import Image
-work = sys.argv[1]
-fresh = Image.open(work + "/end-shot-4.png")
+work, paused = sys.argv[1], int(sys.argv[2])
+fresh = Image.open(work + "/end-0.png")
 if fresh.getextrema() != (0, 0): sys.exit("after r the screen is not cleared: %r" % (fresh.getextrema(),))
 if fresh.getpalette()[0:3] != [162, 0, 0]: sys.exit("palette entry 0 is %r" % fresh.getpalette()[0:3])
-stepped = Image.open(work + "/end-shot-3.png")
+stepped = Image.open(work + "/end-%d.png" % (paused + 1))
 if stepped.getextrema()[1] < 100: sys.exit("no dots in the stepped frame")
 PY
 # Space again resumes (the title loses its note); q ends the show as a key would.

@@ -17,6 +17,7 @@ const wait = { timeout: 120000, polling: 100 };
 async function show(page, options) {
   await page.evaluate((text, o) => window.smokedotsPage.run(text, o), scene, options);
   await page.waitForFunction(() => window.smokedotsPage.state().stdoutTail.endsWith('begin.\n\n'), wait);
+  await page.focus('#show');  // the show's keys reach it only while it has the focus
   await page.keyboard.press('Space');
   await page.waitForFunction(() => window.smokedotsPage.state().ended, wait);
   const s = await page.evaluate(() => window.smokedotsPage.state());

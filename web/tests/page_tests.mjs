@@ -37,6 +37,11 @@ async function openPage(url = server.url) {
   await session.send('Browser.setDownloadBehavior', { behavior: 'deny' });
   page.errors = [];
   page.on('pageerror', (error) => page.errors.push(error.message));
+  // Each page starts without the drafts of the tests before it (kept across its reloads).
+  await page.evaluateOnNewDocument(() => {
+    if (!sessionStorage.getItem('smokedots-test')) localStorage.clear();
+    sessionStorage.setItem('smokedots-test', '1');
+  });
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(url);
   await page.evaluate(() => window.smokedotsPage.ready);
@@ -438,6 +443,7 @@ try {
     ['at phone widths nothing is off screen and a tap starts and ends the show', use.phonesSeeEverything(session)],
     ['a lone carriage return and a 0-frame show stay as the native program has them', use.theBytesGivenAreRun(session)],
     ['the player pauses, steps, seeks and links play at once or at a frame', use.thePlayerPausesStepsAndSeeks(session)],
+    ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
   ]);
 } finally {

@@ -343,3 +343,48 @@ export function thePlayerPausesStepsAndSeeks(s) {
     await s.closePage(atFrame);
   };
 }
+
+// An edit replaced by a menu scene is one Ctrl+Z away and offered back; after a reload its
+// draft is offered; a scene file opened runs its bytes.
+export function editsAreKept(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.click('#source');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('Home');
+    await page.keyboard.up('Control');
+    await page.keyboard.type('# mine\n');
+    await pause(500);  // the draft is kept after a pause in typing
+    await page.select('#scenes', 'heartbeat.scene');
+    await s.waitFor(page, () => window.smokedotsPage.editorText().startsWith('# heartbeat'));
+    check(/Your edit of galaxy was replaced/.test(await page.evaluate(() => window.smokedotsPage.message())),
+      'the message says the edit was replaced');
+    await page.focus('#source');
+    await page.keyboard.down('Control');
+    await page.keyboard.press('KeyZ');
+    await page.keyboard.up('Control');
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# mine\n# galaxy'),
+      'Ctrl+Z brings the edit back');
+    await page.reload();
+    await page.evaluate(() => window.smokedotsPage.ready);
+    await s.waitForPrompt(page);
+    check(/Your edit of galaxy from .* is kept/.test(await page.evaluate(() => window.smokedotsPage.message())),
+      'the draft is offered after a reload');
+    await page.click('#message button');
+    await s.waitForPrompt(page);
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# mine\n# galaxy'),
+      'the draft is opened');
+    // Open file: the file's bytes, a lone carriage return kept.
+    const folder = fs.mkdtempSync('/tmp/smokedots-open-');
+    const file = `${folder}/mine.scene`;
+    fs.writeFileSync(file, '#\rir 009\nir 004\n');
+    const [chooser] = await Promise.all([page.waitForFileChooser(), page.click('#open-file')]);
+    await chooser.accept([file]);
+    await s.waitFor(page, () => window.smokedotsPage.editorScene() === '#\rir 009\nir 004\n');
+    await s.waitForPrompt(page);
+    check((await s.state(page)).stdout.startsWith('Roll  increment :4\n'), 'the opened file ran as it is');
+    fs.rmSync(folder, { recursive: true, force: true });
+    await s.closePage(page);
+  };
+}
