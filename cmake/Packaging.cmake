@@ -6,7 +6,8 @@
 # share/man/man1/ and the bash completion where bash-completion looks for it. cpack -G DEB
 # makes a Debian package of the same tree (tools/build-deb.sh builds it as the
 # distribution does, with its hardening flags), whose dependencies dpkg-shlibdeps reads
-# off the program and the module. A new installed file is one install() line below.
+# off the program and the module. The screensaver hack's description and link go where
+# xscreensaver looks for them. A new installed file is one install() line below.
 include(GNUInstallDirs)
 find_program(GZIP gzip REQUIRED)
 
@@ -24,6 +25,16 @@ install(FILES README.md docs/scene-format.md docs/faithfulness.md docs/performan
 install(FILES tools/completion/smokedots.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME smokedots)
+
+# The show as a screensaver hack: its description where xscreensaver's settings read
+# hack descriptions, and the program, by a relative link, where the daemon runs hacks from.
+install(FILES packaging/xscreensaver/smokedots.xml
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
+install(CODE [[
+  set(hacks "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver")
+  file(MAKE_DIRECTORY "${hacks}")
+  file(CREATE_LINK ../../bin/smokedots "${hacks}/smokedots" SYMBOLIC)
+]])
 
 # The licence in the machine-readable form Debian reads, and the changelog.
 configure_file(packaging/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
@@ -80,5 +91,10 @@ foreach(library avcodec avformat avutil swscale)
     list(APPEND recommended_packages "lib${library}${major}")
   endif()
 endforeach()
+# The window's text screen reads its font from console-setup-linux at run time
+# (kDefaultConsoleFont in platform/native/console_font.h); without it the window shows
+# the show and no text, so the font is recommended like the libraries loaded at run time.
+list(APPEND recommended_packages console-setup-linux)
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommended_packages}")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS xscreensaver)
 include(CPack)

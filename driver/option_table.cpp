@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,6 +133,30 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, const char* value, const std::string& spelled) {
          return takeNumber(value, spelled, 1, 32, "a whole number from 1 to 32",
                            line.platform.windowScale);
+     }},
+    {"window-id", '\0', OptionValue::required, "ID",
+     "draw the show into that existing X window (a screensaver's),\n"
+     "decimal or 0x hexadecimal: at once, for ever, nothing on\n"
+     "standard output, status 0 on SIGTERM",
+     [](CommandLine& line, const char* value, const std::string& spelled) {
+         char* end = nullptr;
+         const unsigned long long id = std::strtoull(value, &end, 0);
+         if (value[0] < '0' || value[0] > '9' || *end != '\0' || id == 0 || id > 0xFFFFFFFFull) {
+             return badValue(spelled, "an X window id such as 0x1e00002");
+         }
+         line.platform.foreignWindow = static_cast<unsigned long>(id);
+         line.platform.display = DisplayKind::window;
+         line.platform.displayChosen = true;
+         return std::string();
+     }},
+    {"root", '\0', OptionValue::none, nullptr,
+     "the same on the root window (the desktop's background), or\n"
+     "on the window that XSCREENSAVER_WINDOW names",
+     [](CommandLine& line, const char*, const std::string&) {
+         line.platform.rootWindow = true;
+         line.platform.display = DisplayKind::window;
+         line.platform.displayChosen = true;
+         return std::string();
      }},
     {"start-frame", '\0', OptionValue::required, "N",
      "run the first N frames at once and unseen, then show the rest",

@@ -29,6 +29,11 @@ struct PlatformOptions {
     // Frames (counted from 1) whose screen is written as NAME-F.png, NAME being
     // screenshotPath without ".png"; sorted, without repeats.
     std::vector<std::int64_t> screenshotFrames;
+    // Draw the show into an existing X window (a screensaver's) instead of opening one:
+    // its id, or the root window. The show then starts at once, writes nothing on standard
+    // output, takes no key and ends only by a signal (SIGTERM with status 0) or --frames.
+    unsigned long foreignWindow = 0;
+    bool rootWindow = false;
     // The script is read from standard input ("-"), so no key can come from there, as
     // when standard input is not a terminal.
     bool scriptFromStandardInput = false;

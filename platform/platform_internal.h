@@ -15,6 +15,7 @@
 #include "platform/capture/capture.h"
 #include "platform/display/display.h"
 #include "platform/platform.h"
+#include "platform/native/text_screen.h"
 
 // Start and end (lifecycle.cpp): the options given to platformStart; before it, the
 // defaults with no pacing and no display.
@@ -47,8 +48,21 @@ bool videoDisplayFailed();
 bool videoWindowActive();
 // Collects the window's keys and close requests into input.
 void videoPollWindow(DisplayInput& input);
-// Leaves graphics mode if the show is still in it: screenshot, recorder and display closed.
+// Leaves graphics mode if the show is still in it (screenshot, recorder and display
+// closed), and closes the window.
 void videoShutdown();
+bool videoInGraphicsMode();
+// True when the show draws into another program's window (--window-id, --root,
+// XSCREENSAVER_WINDOW).
+bool videoDrawsIntoForeignWindow();
+// Shows the text screen in the window if it changed since it was last shown.
+void videoShowTextScreen();
+// The window's descriptor to wait on for its events, or -1.
+int videoWindowEventDescriptor();
+// True when the window should keep the closing report until a key or the close button:
+// nobody could read it elsewhere (neither standard input nor standard output is a
+// terminal) and the show was not ended by --frames.
+bool videoHoldsReport();
 
 // The terminal on standard input (terminal_mode.cpp).
 void terminalModeStart(bool scriptFromStandardInput);
@@ -66,13 +80,17 @@ bool terminalModeForShow();
 void terminalModeSuspend();
 void terminalModeResume();
 
+// Waits, in the window showing the report, for a key or the close button (or a signal).
+void keyboardAwaitLastKey();
+
 // Bytes read from the terminal that belong to keys not consumed yet. Replies to the
 // display's queries never count among them.
 inline constexpr std::size_t kTerminalInputCapacity = 64;
 enum class TerminalInputResult { bytes, nothing, ended };
 // Waits up to timeoutMs (-1: for ever) for input and keeps what came. Nothing comes on a
-// timeout or a signal; the input has ended when the terminal is gone.
-TerminalInputResult terminalReadInput(int timeoutMs);
+// timeout or a signal, or when alsoWakeOn (a descriptor, -1 for none) becomes readable
+// first; the input has ended when the terminal is gone.
+TerminalInputResult terminalReadInput(int timeoutMs, int alsoWakeOn = -1);
 const std::uint8_t* terminalPendingBytes();
 std::size_t terminalPendingCount();
 void terminalDropPendingBytes(std::size_t count);
@@ -89,9 +107,16 @@ PlatformTrial* activeTrial();
 // True on the background job's thread once it was asked to finish early.
 bool backgroundJobCancelled();
 
-// Console (console.cpp): clears the terminal on a mode switch when standard output is one.
+// Console (console.cpp): clears the terminal on a mode switch when standard output is one,
+// and the text screen.
 bool consoleIsTerminal();
 void consoleClearScreen();
+// From now on the console's text also goes into the text screen that the window shows.
+void consoleUseTextScreen();
+// That screen, or nullptr while it is not used.
+const TextScreen* consoleTextScreen();
+// From now on nothing is written on standard output.
+void consoleSetQuiet();
 // Flushes standard output, remembering a failed write for consoleFinishOutput.
 void consoleFlush();
 // Standard output's reader went away: the terminal is put back and the program ends as by

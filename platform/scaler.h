@@ -41,6 +41,13 @@ PictureRect scalePictureArea(const std::uint8_t* video, const std::uint32_t (&ar
                              int outputWidth, int outputHeight, std::uint32_t* out,
                              std::ptrdiff_t pitchPixels, const ScreenArea& changed);
 
+// The same 4:3 picture of a picture of any size that is already in colours (the 720 x 400
+// text screen), with the same sampling and mixing; a plain loop, for pictures that change
+// seldom.
+void scaleArgbPicture(const std::uint32_t* source, int sourceWidth, int sourceHeight,
+                      int outputWidth, int outputHeight, std::uint32_t* out,
+                      std::ptrdiff_t pitchPixels);
+
 // The plain loop that scalePicture equals bit for bit.
 void scalePictureReference(const std::uint8_t* video, const std::uint32_t (&argb)[256],
                            int outputWidth, int outputHeight, std::uint32_t* out,

@@ -105,3 +105,28 @@ void scalePictureReference(const std::uint8_t* video, const std::uint32_t (&argb
         }
     }
 }
+
+void scaleArgbPicture(const std::uint32_t* source, int sourceWidth, int sourceHeight,
+                      int outputWidth, int outputHeight, std::uint32_t* out,
+                      std::ptrdiff_t pitchPixels) {
+    const PictureRect picture = fitPicture(outputWidth, outputHeight);
+    fillOutsidePicture(picture, outputWidth, outputHeight, out, pitchPixels);
+    if (sourceWidth <= 0 || sourceHeight <= 0) return;
+    const ScalerAxis columns = planScalerAxis(sourceWidth, picture.width, 0);
+    const ScalerAxis rows = planScalerAxis(sourceHeight, picture.height, 0);
+    const auto across = [&](int sourceRow, int x) {
+        const std::uint32_t* line = source + static_cast<std::ptrdiff_t>(sourceRow) * sourceWidth;
+        const int first = columns.first[static_cast<std::size_t>(x)];
+        const std::uint32_t weight = columns.weight[static_cast<std::size_t>(x)];
+        return weight == 0 ? line[first] : mixArgb(line[first], line[first + 1], weight);
+    };
+    for (int y = 0; y < picture.height; ++y) {
+        const int first = rows.first[static_cast<std::size_t>(y)];
+        const std::uint32_t weight = rows.weight[static_cast<std::size_t>(y)];
+        std::uint32_t* row = out + (picture.y + y) * pitchPixels + picture.x;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t top = across(first, x);
+            row[x] = weight == 0 ? top : mixArgb(top, across(first + 1, x), weight);
+        }
+    }
+}

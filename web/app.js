@@ -112,6 +112,8 @@ function updateShowState() {
   };
   $('screen').setAttribute('aria-label', `The show's screen, ${scene}: ${described[state]}`);
   textScreen.setBlinking(state === 'waiting');
+  player.waiting = state === 'waiting';
+  player.render();
   $('show').dataset.state = state;
 }
 
@@ -383,10 +385,17 @@ function restoreDraft(name) {
   if (name !== kEditedName) $('scenes').value = '';
 }
 
-async function fetchScene(name) {
-  const response = await fetch(`scenes/${encodeURIComponent(name)}`);
-  if (!response.ok) throw new Error(`${name}: ${response.status} ${response.statusText}`);
+// A file of the site; the single-file page carries its scenes and their list inside.
+async function siteText(file) {
+  const inline = globalThis.smokedotsInline?.files?.[file];
+  if (inline !== undefined) return inline;
+  const response = await fetch(file);
+  if (!response.ok) throw new Error(`${file}: ${response.status} ${response.statusText}`);
   return response.text();
+}
+
+function fetchScene(name) {
+  return siteText(`scenes/${encodeURIComponent(name)}`);
 }
 
 async function chooseBundled(name) {
@@ -487,6 +496,11 @@ function seek(frame) {
   if (host) run(host.text, { name: host.name, startFrame: Math.max(0, frame - 1) });
 }
 player.onRestart = restart;
+player.onStart = () => {
+  if (showState() !== 'waiting') return false;
+  showKey();
+  return true;
+};
 player.onSeek = seek;
 
 // F11 switches the screen's fullscreen wherever the focus is, as the browser's would.
@@ -616,14 +630,29 @@ $('scenes').addEventListener('change', (event) => {
   if (performance.now() - menuKeyMs < 500) return;
   if (event.target.value) chooseBundled(event.target.value);
 });
-window.addEventListener('hashchange', () => openFragment());
+window.addEventListener('hashchange', () => {
+  applyEmbedMode();
+  openFragment();
+});
+
+// Embed mode ("#embed&scene=..."): only the screen and a small play button, for a frame in
+// another page.
+function applyEmbedMode() {
+  const embed = fragmentParts(window.location.hash).embed;
+  document.body.classList.toggle('embed', embed);
+  $('play').title = embed ? 'Start, pause and play the show' : '';
+}
 
 async function start() {
+  applyEmbedMode();
+  // A copy of the site for the next visit without a network (not in the single-file page).
+  if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol) && !globalThis.smokedotsInline) {
+    navigator.serviceWorker.register('sw.js').catch((error) => console.warn('smokedots: no offline copy:', error));
+  }
   preloadModule().catch((error) => showMessage(`The show's module cannot be loaded: ${error.message}`));
   let names = [];
   try {
-    const response = await fetch('scenes/index.json');
-    names = await response.json();
+    names = JSON.parse(await siteText('scenes/index.json'));
   } catch (error) {
     showMessage(`The list of scenes cannot be loaded: ${error.message}`);
   }

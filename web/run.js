@@ -5,7 +5,16 @@
 // goes nowhere), so Run can start another at any time.
 let compiled = null;
 
+// The single-file page carries the module in base64 (see tools/web-bundle.mjs).
+function inlineModuleBytes() {
+  const binary = atob(globalThis.smokedotsInline.wasm);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
 function compiledModule() {
+  if (!compiled && globalThis.smokedotsInline) compiled = WebAssembly.compile(inlineModuleBytes());
   if (!compiled) {
     compiled = WebAssembly.compileStreaming(fetch('smokedots.wasm')).catch(async () => {
       const response = await fetch('smokedots.wasm');

@@ -29,12 +29,21 @@ struct WindowHooks {
 };
 
 // The window (SDL2). windowOpen returns false, having said nothing, when no window can be
-// opened; the caller reports it and falls back.
+// opened; the caller reports it and falls back. With options.foreignWindow or
+// options.rootWindow it draws into that existing X window instead of opening one.
 bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks);
 // Why the last windowOpen failed, in words.
 const char* windowOpenError();
 void windowClose();
 void windowPresent(const std::uint8_t* video, const ColourTable& colours);
+// The text screen, drawn as kWindowTextWidth x kWindowTextHeight colours (0xAARRGGBB),
+// shown at 4:3 until the next windowPresent; the window keeps a copy to draw again.
+inline constexpr int kWindowTextWidth = 720;
+inline constexpr int kWindowTextHeight = 400;
+void windowShowText(const std::uint32_t* pixels);
+// A descriptor that becomes readable when the window has events waiting, for a wait that
+// costs nothing between them; -1 when there is none to wait on.
+int windowEventDescriptor();
 // Keys, close requests and fullscreen switches. A window destroyed from outside, the
 // connection to the display lost, or no memory left for the picture count as a close
 // request; windowClose then releases only what is safe to release.

@@ -9,6 +9,13 @@
 // renderer). This file owns the window: opening it, its keys, fullscreen, the cursor and
 // the icon.
 //
+// Before and after the show the window shows the text screen (video mode 0x03), drawn by
+// the platform as 720 x 400 colours and kept here to be drawn again when the window is
+// uncovered or resized; the first frame of graphics replaces it.
+//
+// Given another program's window (options.foreignWindow, options.rootWindow), the show
+// draws into it instead through window_host.h, and opens no window of its own.
+//
 // Under X11 the connection is watched (window_x11.h): a window destroyed by another client,
 // the client killed by xkill, or the server gone ends the show; once the connection is
 // lost, SDL is never called again for the window.
@@ -21,6 +28,7 @@
 #include <string>
 
 #include "platform/display/display.h"
+#include "platform/display/window_host.h"
 #include "platform/display/window_icon.h"
 #include "platform/display/window_picture.h"
 #include "platform/display/window_x11.h"
@@ -47,9 +55,14 @@ struct WindowState {
     SDL_Rect windowed{};            // where the window was before fullscreen by hand
     bool cursorShown = true;
     Uint64 lastMotionMs = 0;
+    // The text screen while it is shown, and whether the window needs it drawn again.
+    bool showingText = false;
+    bool textRedraw = false;
+    std::uint32_t text[kWindowTextWidth * kWindowTextHeight] = {};
 };
 
 WindowState* active = nullptr;
+bool hosted = false;  // drawing into another program's window (window_host.h)
 std::string openError;
 bool outOfMemory = false;  // the window's picture could not be made: the show ends
 
@@ -156,6 +169,7 @@ void setFullscreen(WindowState& w, bool on) {
     }
     w.fullscreen = on;
     w.picture.redrawAll = true;
+    w.textRedraw = true;
     updateCursor(w, SDL_GetTicks64());
 }
 
@@ -226,7 +240,11 @@ void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) input.closeRequested = true;
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED) w.picture.redrawAll = true;
+            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                w.picture.redrawAll = true;
+                w.textRedraw = true;
+            }
             break;
         case SDL_SYSWMEVENT:
             if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
@@ -308,6 +326,10 @@ bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHook
 bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
     openError.clear();
     outOfMemory = false;
+    if (options.foreignWindow != 0 || options.rootWindow) {
+        hosted = hostWindowOpen(options, hooks, openError);
+        return hosted;
+    }
     // The show handles SIGINT and SIGTERM itself; SDL must not turn them into quit events.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "0");
@@ -363,6 +385,11 @@ const char* windowOpenError() {
 }
 
 void windowClose() {
+    if (hosted) {
+        hostWindowClose();
+        hosted = false;
+        return;
+    }
     if (active == nullptr) return;
     if (x11ConnectionLost()) {
         // Nothing of SDL's may run on the dead connection; the process ends soon.
@@ -385,8 +412,16 @@ void windowClose() {
 }
 
 void windowPresent(const std::uint8_t* video, const ColourTable& colours) {
+    if (hosted) {
+        hostWindowPresent(video, colours);
+        return;
+    }
     if (active == nullptr || x11ConnectionLost() || x11WatchLoss() != WindowLoss::none) return;
     WindowState& w = *active;
+    if (w.showingText) {
+        w.showingText = false;
+        w.picture.redrawAll = true;
+    }
     const auto present = [&] {
         if (!w.argbValid || std::memcmp(&w.argbColours, &colours, sizeof colours) != 0) {
             w.argbColours = colours;
@@ -401,13 +436,44 @@ void windowPresent(const std::uint8_t* video, const ColourTable& colours) {
     x11Guarded(present);
 }
 
+namespace {
+
+void drawText(WindowState& w) {
+    w.textRedraw = false;
+    picturePresentText(w.picture, w.text, kWindowTextWidth, kWindowTextHeight);
+    if (w.picture.outOfMemory) outOfMemory = true;
+}
+
+}  // namespace
+
+void windowShowText(const std::uint32_t* pixels) {
+    if (hosted || active == nullptr || x11ConnectionLost() || x11WatchLoss() != WindowLoss::none)
+        return;
+    WindowState& w = *active;
+    std::memcpy(w.text, pixels, sizeof w.text);
+    w.showingText = true;
+    const auto draw = [&] { drawText(w); };
+    x11Guarded(draw);
+}
+
+int windowEventDescriptor() {
+    if (hosted) return hostWindowEventDescriptor();
+    if (active == nullptr || active->xDisplay == nullptr || x11ConnectionLost()) return -1;
+    return ConnectionNumber(static_cast<Display*>(active->xDisplay));
+}
+
 void windowPoll(DisplayInput& input) {
+    if (hosted) {
+        hostWindowPoll(input);
+        return;
+    }
     if (active == nullptr) return;
     WindowState& w = *active;
     const auto drain = [&] {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) handleEvent(w, event, input);
         updateCursor(w, SDL_GetTicks64());
+        if (w.showingText && w.textRedraw) drawText(w);
     };
     if (!x11ConnectionLost() && x11WatchLoss() == WindowLoss::none) x11Guarded(drain);
     if (x11WatchLoss() != WindowLoss::none || outOfMemory) input.closeRequested = true;
@@ -428,7 +494,7 @@ const char* windowFailure() {
 }
 
 void windowSetTitle(const char* title) {
-    if (active == nullptr || x11ConnectionLost()) return;
+    if (hosted || active == nullptr || x11ConnectionLost()) return;
     const auto retitle = [&] { SDL_SetWindowTitle(active->window, title); };
     x11Guarded(retitle);
 }

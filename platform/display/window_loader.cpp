@@ -60,6 +60,14 @@ void windowPresent(const std::uint8_t* video, const ColourTable& colours) {
     if (module != nullptr) module->windowPresent(video, colours);
 }
 
+void windowShowText(const std::uint32_t* pixels) {
+    if (module != nullptr) module->windowShowText(pixels);
+}
+
+int windowEventDescriptor() {
+    return module != nullptr ? module->windowEventDescriptor() : -1;
+}
+
 void windowPoll(DisplayInput& input) {
     if (module != nullptr) module->windowPoll(input);
 }

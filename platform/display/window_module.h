@@ -15,6 +15,8 @@
     FUNCTION(windowOpenError)                \
     FUNCTION(windowClose)                    \
     FUNCTION(windowPresent)                  \
+    FUNCTION(windowShowText)                 \
+    FUNCTION(windowEventDescriptor)          \
     FUNCTION(windowPoll)                     \
     FUNCTION(windowFailure)                  \
     FUNCTION(windowSetTitle)

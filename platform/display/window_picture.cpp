@@ -203,6 +203,8 @@ bool pictureOpenRenderer(WindowPicture& w) {
 }
 
 void pictureCloseRenderer(WindowPicture& w) {
+    if (w.text != nullptr) SDL_DestroyTexture(w.text);
+    w.text = nullptr;
     if (w.intermediate != nullptr) SDL_DestroyTexture(w.intermediate);
     if (w.screen != nullptr) SDL_DestroyTexture(w.screen);
     if (w.renderer != nullptr) SDL_DestroyRenderer(w.renderer);
@@ -217,4 +219,48 @@ void picturePresent(WindowPicture& w, const std::uint8_t* video, const std::uint
     } else {
         presentOnSurface(w, video, argb);
     }
+}
+
+void picturePresentText(WindowPicture& w, const std::uint32_t* pixels, int width, int height) {
+    if (w.useRenderer) {
+        if (w.text == nullptr) {
+            w.text = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                       SDL_TEXTUREACCESS_STATIC, width, height);
+            if (w.text == nullptr) return;
+            SDL_SetTextureScaleMode(w.text, SDL_ScaleModeLinear);
+        }
+        SDL_UpdateTexture(w.text, nullptr, pixels, width * 4);
+        int outputWidth = 0;
+        int outputHeight = 0;
+        SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
+        const PictureRect fitted = fitPicture(outputWidth, outputHeight);
+        const SDL_Rect picture{fitted.x, fitted.y, fitted.width, fitted.height};
+        SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
+        SDL_RenderClear(w.renderer);
+        SDL_RenderCopy(w.renderer, w.text, nullptr, &picture);
+        SDL_RenderPresent(w.renderer);
+        return;
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(w.window);
+    if (surface == nullptr) {
+        if (isOutOfMemory(SDL_GetError())) w.outOfMemory = true;
+        return;
+    }
+    const Uint32 format = surface->format->format;
+    const bool direct = format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    if (direct) {
+        scaleArgbPicture(pixels, width, height, surface->w, surface->h,
+                         static_cast<std::uint32_t*>(surface->pixels), surface->pitch / 4);
+    } else {
+        const std::size_t count = static_cast<std::size_t>(surface->w) * surface->h;
+        if (w.converted.size() != count) w.converted.assign(count, 0);
+        scaleArgbPicture(pixels, width, height, surface->w, surface->h, w.converted.data(),
+                         surface->w);
+        SDL_ConvertPixels(surface->w, surface->h, SDL_PIXELFORMAT_ARGB8888, w.converted.data(),
+                          surface->w * 4, format, surface->pixels, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    SDL_UpdateWindowSurface(w.window);
+    w.redrawAll = true;  // the next frame of graphics draws the whole window again
 }

@@ -21,6 +21,7 @@ struct WindowPicture {
     int intermediateScaleX = 0;
     int intermediateScaleY = 0;
     std::uint32_t pixels[320 * 200] = {};
+    SDL_Texture* text = nullptr;  // the text screen, 720 x 400
     // Surface presentation: the surface last drawn whole (bars and all) and the screen last
     // drawn; later frames redraw only the part of the picture that changed.
     SDL_Surface* drawnSurface = nullptr;
@@ -39,6 +40,8 @@ bool rendererUsesGraphicsProcessor(SDL_Renderer* renderer);
 // they cannot be made.
 bool pictureOpenRenderer(WindowPicture& picture);
 void pictureCloseRenderer(WindowPicture& picture);
+// Shows the text screen (width x height colours) in the way chosen, the whole window drawn.
+void picturePresentText(WindowPicture& picture, const std::uint32_t* pixels, int width, int height);
 // Shows video (320 x 200 palette indices) through argb, in the way chosen.
 void picturePresent(WindowPicture& picture, const std::uint8_t* video,
                     const std::uint32_t (&argb)[256]);

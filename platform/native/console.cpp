@@ -4,6 +4,11 @@
 // the terminal itself turns it into carriage return and line feed. A write that fails
 // (a full disk, a device that takes nothing) is remembered, so that the end of the
 // process can say so instead of reporting success.
+//
+// While the window shows the text screen, everything the console writes also goes into
+// that screen (text_screen.h), cursor placements too, also when standard output is
+// redirected. Drawing into a screensaver's window, the console is quiet: nothing at all
+// goes to standard output.
 #include <poll.h>
 #include <unistd.h>
 
@@ -14,6 +19,7 @@
 #include <string>
 
 #include "platform/platform_internal.h"
+#include "platform/native/text_screen.h"
 
 namespace {
 
@@ -22,6 +28,9 @@ constexpr int kTextRows = 25;
 constexpr int kExitOutputFailed = 1;
 
 int outputError = 0;  // the errno of the first failed write to standard output
+bool quiet = false;
+bool textScreenOn = false;
+TextScreen textScreen;
 
 void noteOutput(int result) {
     if (result < 0 && errno == EPIPE) standardOutputBroken();
@@ -46,8 +55,21 @@ bool consoleIsTerminal() {
     return terminal;
 }
 
+void consoleUseTextScreen() {
+    textScreenOn = true;
+}
+
+const TextScreen* consoleTextScreen() {
+    return textScreenOn ? &textScreen : nullptr;
+}
+
+void consoleSetQuiet() {
+    quiet = true;
+}
+
 void consoleClearScreen() {
-    if (!consoleIsTerminal()) return;
+    textScreenClear(textScreen);
+    if (quiet || !consoleIsTerminal()) return;
     noteOutput(std::fputs("\x1b[2J\x1b[H", stdout));
     consoleFlush();
 }
@@ -89,6 +111,14 @@ void platformPrint(const char* format, ...) {
         va_end(arguments);
         return;
     }
+    if (quiet) return;
+    if (textScreenOn) {
+        std::string text;
+        va_start(arguments, format);
+        appendFormatted(text, format, arguments);
+        va_end(arguments);
+        textScreenWrite(textScreen, text.data(), text.size());
+    }
     va_start(arguments, format);
     noteOutput(std::vfprintf(stdout, format, arguments));
     va_end(arguments);
@@ -118,6 +148,8 @@ void platformReportError(const char* format, ...) {
 void platformSetCursor(int column, int row) {
     if (activeTrial() != nullptr) return;
     if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
+    if (quiet) return;
+    textScreenSetCursor(textScreen, column, row);
     if (!consoleIsTerminal()) return;
     noteOutput(std::printf("\x1b[%d;%dH", row, column));
     consoleFlush();

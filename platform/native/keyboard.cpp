@@ -3,8 +3,12 @@
 // runs, and is put back with TCSANOW so that a key that is waiting stays waiting for
 // whoever reads the terminal next. This is the top of the platform's services: it asks the
 // video side for the window's input and the frame count, and ends the process when a
-// signal comes before the show.
+// signal or the window's close button comes before the show.
+//
+// Waits for a key sleep until the terminal or the window's connection has something to
+// read, so that a program waiting at the prompt costs nothing between keys.
 #include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,7 +19,13 @@
 namespace {
 
 constexpr int kLoneEscapeWaitMs = 30;
-constexpr int kWindowPollIntervalMs = 10;
+constexpr int kWindowPollIntervalMs = 10;  // a window without a descriptor to wait on
+// The longest sleep between looks at the window: events that Xlib read from the connection
+// along with a reply leave nothing to wake the wait, and the idle cursor must still hide.
+constexpr int kWindowWaitMs = 500;
+// The window's close button at the start prompt ends the program as the terminal hanging up
+// would there: the window is then the program's terminal.
+constexpr int kExitStatusClosedAtPrompt = 128 + SIGHUP;
 
 DisplayInput windowInput;
 
@@ -60,8 +70,13 @@ void readTerminalKey() {
             terminalDropPendingBytes(scan.complete || !full ? scan.length : terminalPendingCount());
             return;
         }
-        const int timeoutMs = videoWindowActive() ? kWindowPollIntervalMs : -1;
-        if (terminalReadInput(timeoutMs) == TerminalInputResult::ended) return;  // no key ever
+        const int windowEvents = videoWindowEventDescriptor();
+        const int timeoutMs = !videoWindowActive() ? -1
+                              : windowEvents >= 0  ? kWindowWaitMs
+                                                   : kWindowPollIntervalMs;
+        if (terminalReadInput(timeoutMs, windowEvents) == TerminalInputResult::ended) {
+            return;  // no key ever
+        }
     }
 }
 
@@ -80,6 +95,28 @@ void readWindowKey() {
 
 }  // namespace
 
+void keyboardAwaitLastKey() {
+    // The key that ended the show was left waiting; the report waits for the next one.
+    collectWindowInput();
+    windowInput.keysPressed = 0;
+    windowInput.keysQueued = 0;
+    while (platformEndingSignal() == 0) {
+        collectWindowInput();
+        if (windowInput.keysPressed > 0) {
+            takeWindowKey();
+            return;
+        }
+        if (windowInput.closeRequested || !videoWindowActive()) return;
+        const int windowEvents = videoWindowEventDescriptor();
+        pollfd events{windowEvents, POLLIN, 0};
+        if (windowEvents >= 0) {
+            poll(&events, 1, kWindowWaitMs);
+        } else {
+            poll(nullptr, 0, kWindowPollIntervalMs);
+        }
+    }
+}
+
 bool platformKeyWaiting() {
     if (!platformStarted()) return true;  // nothing attached yet: nothing keeps a loop going
     if (platformEndingSignal() != 0) return true;
@@ -87,7 +124,8 @@ bool platformKeyWaiting() {
     if (limit >= 0 && videoFramesPresented() >= static_cast<std::uint64_t>(limit)) return true;
     collectWindowInput();
     if (windowKeyOrClose()) return true;
-    if (!terminalInputIsTerminal()) return false;
+    // A screensaver's show takes no key: it runs until it is told to end.
+    if (!terminalInputIsTerminal() || videoDrawsIntoForeignWindow()) return false;
     // While a reply to the display's queries may still come, input is taken as it arrives
     // so that the reply is dropped, not taken for a key.
     if (terminalRepliesAwaited()) terminalReadInput(0);
@@ -98,21 +136,27 @@ bool platformKeyWaiting() {
 
 void platformReadKey() {
     if (!platformStarted()) return;
+    videoShowTextScreen();  // the prompt in the window
+    // A screensaver's show starts at once; so does a show whose standard input is not a
+    // terminal, where nobody can press the start key. Once the show runs, the window's
+    // keys are read.
+    if (videoDrawsIntoForeignWindow()) return;
+    if (!terminalInputIsTerminal()) {
+        if (videoInGraphicsMode() && videoWindowActive()) readWindowKey();
+        return;
+    }
     // Whoever reads a redirected standard output (a pager, "| tee") sees the prompt
     // before the wait, not only when the show begins.
-    if (terminalInputIsTerminal() || videoWindowActive()) consoleFlush();
-    if (terminalInputIsTerminal()) {
-        terminalModeRaw();
-        readTerminalKey();
-        if (!terminalModeForShow()) terminalModeRestore();
-    } else if (videoWindowActive()) {
-        readWindowKey();
-    }
+    consoleFlush();
+    terminalModeRaw();
+    readTerminalKey();
+    if (!terminalModeForShow()) terminalModeRestore();
     // A signal before the show has begun (while the start key is awaited) ends the program
     // right there, with the terminal as it was: there is no show to end and nothing to
-    // report.
-    if (!terminalModeForShow() && platformEndingSignal() != 0)
-        platformExit(platformNormalExitStatus());
+    // report. The window's close button does the same.
+    if (terminalModeForShow()) return;
+    if (platformEndingSignal() != 0) platformExit(platformNormalExitStatus());
+    if (windowInput.closeRequested) platformExit(kExitStatusClosedAtPrompt);
 }
 
 bool platformEndRequested() {

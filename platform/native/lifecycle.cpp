@@ -116,6 +116,11 @@ void platformExit(int status) {
         trial->exitTrap(status);
     }
     consoleFlush();
+    videoShowTextScreen();  // the report (or the last text) in the window
+    if (videoHoldsReport()) {
+        keyboardAwaitLastKey();
+        if (endingSignal != 0 && status == 0) status = kExitStatusSignalBase + endingSignal;
+    }
     videoShutdown();
     terminalModeRestore();
     status = consoleFinishOutput(status);
@@ -134,6 +139,9 @@ void platformSetExitTrap(PlatformExitTrap trap) {
 
 int platformNormalExitStatus() {
     const int number = endingSignal;
+    // A screensaver daemon ends its hack with SIGTERM whenever the screen is wanted back:
+    // that is the show's ordinary end there.
+    if (number == SIGTERM && videoDrawsIntoForeignWindow()) return 0;
     if (number != 0) return kExitStatusSignalBase + number;
     if (videoDisplayFailed()) return 1;  // the display's connection was lost
     return captureFailed() ? kExitStatusWriteFailed : 0;

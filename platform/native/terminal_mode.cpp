@@ -134,10 +134,11 @@ void terminalModeResume() {
     rawBeforeSuspend = 0;
 }
 
-TerminalInputResult terminalReadInput(int timeoutMs) {
+TerminalInputResult terminalReadInput(int timeoutMs, int alsoWakeOn) {
     if (pendingCount == kTerminalInputCapacity) return TerminalInputResult::nothing;
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    if (poll(&input, 1, timeoutMs) <= 0) return TerminalInputResult::nothing;
+    pollfd inputs[2] = {{STDIN_FILENO, POLLIN, 0}, {alsoWakeOn, POLLIN, 0}};
+    if (poll(inputs, alsoWakeOn >= 0 ? 2 : 1, timeoutMs) <= 0) return TerminalInputResult::nothing;
+    if (inputs[0].revents == 0) return TerminalInputResult::nothing;  // the other one woke
     const ssize_t got =
         read(STDIN_FILENO, pendingBytes + pendingCount, kTerminalInputCapacity - pendingCount);
     if (got > 0) {

@@ -2,15 +2,24 @@
 // chosen when graphics mode begins: the window, the terminal, or none (video memory only).
 // Every presented frame goes to that back end and to the recorder, is counted, and is held
 // to the show's pace by an absolute deadline, without relying on the display's refresh.
+//
+// The window is the exception to "chosen when graphics mode begins": it opens at start-up,
+// shows the text screen (mode 0x03) before and after the show, and stays open across the
+// mode switches until the process ends. Drawing into another program's window (a
+// screensaver's) it opens when graphics begins, and the console is quiet.
 #include <time.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/colour.h"
+#include "platform/native/console_font.h"
 #include "platform/frame_pacing.h"
 #include "platform/platform_internal.h"
+#include "platform/native/text_picture.h"
 
 namespace {
 
@@ -32,6 +41,82 @@ FramePacing pacing;
 double paceScale = 1.0;     // platformSetPaceScale
 bool framesUnseen = false;  // platformSetFramesUnseen
 std::uint64_t framesPresented = 0;
+
+// The window opened at start-up (windowFromStart) or why it could not, said when the show
+// begins and falls back as it always did.
+bool windowStartTried = false;
+bool windowFromStart = false;
+std::string windowStartError;
+bool showBegan = false;  // graphics mode was entered
+// The text screen's font and its picture, drawn when the screen changed.
+ConsoleFont textFont;
+bool textFontLoaded = false;
+std::vector<std::uint32_t> textPixels;
+std::uint64_t textChangesShown = 0;
+bool textShownOnce = false;
+
+bool drawsIntoForeignWindow() {
+    return activeOptions.foreignWindow != 0 || activeOptions.rootWindow;
+}
+
+// The font named by SMOKEDOTS_FONT, or the distribution's VGA font; without it the window
+// still shows the show, and the text only in the terminal.
+void loadTextFont() {
+    const char* chosen = std::getenv("SMOKEDOTS_FONT");
+    const char* path = chosen != nullptr ? chosen : kDefaultConsoleFont;
+    std::string error;
+    if (path[0] == '\0') {
+        error = "SMOKEDOTS_FONT is set but empty";
+    } else if (loadConsoleFont(path, textFont, error)) {
+        textFontLoaded = true;
+        return;
+    }
+    platformReportError("cannot read the text screen's font %s (%s); the window shows no text",
+                        platformQuotedPath(path).c_str(), error.c_str());
+}
+
+// XSCREENSAVER_WINDOW: the window a screensaver daemon made for its hack, "0x..." or
+// decimal; anything else is not a window.
+unsigned long screensaverWindowFromEnvironment() {
+    const char* value = std::getenv("XSCREENSAVER_WINDOW");
+    if (value == nullptr || value[0] == '\0') return 0;
+    char* end = nullptr;
+    const unsigned long id = std::strtoul(value, &end, 0);
+    if (end == value || *end != '\0') {
+        platformReportError("XSCREENSAVER_WINDOW is not a window id: %s",
+                            platformQuotedPath(value).c_str());
+        return 0;
+    }
+    return id;
+}
+
+// Shows the text screen in the window when it changed since it was last shown (or always,
+// when forced: a mode switch to graphics shows the cleared screen).
+void showTextScreen(bool force) {
+    const TextScreen* screen = consoleTextScreen();
+    if (screen == nullptr || activeDisplay != ActiveDisplay::window) return;
+    if (!force && textShownOnce && screen->changes == textChangesShown) return;
+    textPixels.resize(static_cast<std::size_t>(kTextPictureWidth) * kTextPictureHeight);
+    drawTextPicture(*screen, textFontLoaded ? &textFont : nullptr, textPixels.data());
+    windowShowText(textPixels.data());
+    textChangesShown = screen->changes;
+    textShownOnce = true;
+}
+
+void openWindowAtStart(const PlatformOptions& options) {
+    windowStartTried = true;
+    WindowHooks hooks;
+    hooks.restoreTerminal = terminalModeRestore;
+    if (!windowOpen(options, hooks)) {
+        windowStartError = windowOpenError();
+        return;
+    }
+    windowFromStart = true;
+    activeDisplay = ActiveDisplay::window;
+    loadTextFont();
+    consoleUseTextScreen();
+    showTextScreen(true);
+}
 
 std::int64_t monotonicNowNs() {
     timespec now{};
@@ -89,14 +174,20 @@ void openDisplay(const PlatformOptions& options) {
             }
             return;
         case DisplayKind::window:
-            WindowHooks hooks;
-            hooks.restoreTerminal = terminalModeRestore;
-            if (windowOpen(options, hooks)) {
+            if (windowFromStart) {
                 activeDisplay = ActiveDisplay::window;
                 return;
             }
+            WindowHooks hooks;
+            hooks.restoreTerminal = terminalModeRestore;
+            if (!windowStartTried && windowOpen(options, hooks)) {
+                activeDisplay = ActiveDisplay::window;
+                return;
+            }
+            if (!windowStartTried) windowStartError = windowOpenError();
+            windowStartTried = true;
             if (consoleIsTerminal()) openTerminalDisplayOrNone(options);
-            platformReportError("no window can be opened (%s); %s", windowOpenError(),
+            platformReportError("no window can be opened (%s); %s", windowStartError.c_str(),
                                 activeDisplay == ActiveDisplay::terminal
                                     ? "showing it in the terminal instead"
                                     : "running without a display");
@@ -105,7 +196,12 @@ void openDisplay(const PlatformOptions& options) {
 }
 
 void closeDisplay() {
+    // The window of start-up stays for the text screen, unless it failed.
+    if (activeDisplay == ActiveDisplay::window && windowFromStart && windowFailure() == nullptr) {
+        return;
+    }
     if (activeDisplay == ActiveDisplay::window) {
+        windowFromStart = false;
         windowClose();
         displayFailed = windowFailure() != nullptr;
     }
@@ -118,6 +214,7 @@ void enterGraphics() {
     // Raw before the display opens: the terminal display reads the terminal's answers to
     // its queries.
     terminalModeShowBegins();
+    showBegan = true;
     if (started) {
         // The recorder says itself why it cannot record (the output files were checked
         // before the show, so only a change since then gets here), before a display covers
@@ -166,6 +263,7 @@ void platformSetVideoMode(int mode) {
     videoMode = mode;
     videoMemoryClear();
     if (changed) consoleClearScreen();
+    if (changed && isGraphics) showTextScreen(true);  // the window goes black, too
     if (isGraphics && !wasGraphics) enterGraphics();
 }
 
@@ -240,6 +338,40 @@ bool platformSaveScreen(const char* path, std::string& error) {
 void videoStart(const PlatformOptions& options) {
     activeOptions = options;
     started = true;
+    if (options.display != DisplayKind::window || activeTrial() != nullptr) return;
+    // A screensaver daemon names the window for its hack, also for one asked to draw on
+    // the root window; an id on the command line outranks it.
+    if (activeOptions.foreignWindow == 0) {
+        activeOptions.foreignWindow = screensaverWindowFromEnvironment();
+        if (activeOptions.foreignWindow != 0) activeOptions.rootWindow = false;
+    }
+    if (drawsIntoForeignWindow()) {
+        consoleSetQuiet();
+        return;  // opened when the show begins, like the other displays
+    }
+    if (!windowStartTried) openWindowAtStart(activeOptions);
+}
+
+bool videoInGraphicsMode() {
+    return videoMode == kVideoModeGraphics;
+}
+
+bool videoDrawsIntoForeignWindow() {
+    return drawsIntoForeignWindow();
+}
+
+void videoShowTextScreen() {
+    if (videoMode == kVideoModeText) showTextScreen(false);
+}
+
+int videoWindowEventDescriptor() {
+    return activeDisplay == ActiveDisplay::window ? windowEventDescriptor() : -1;
+}
+
+bool videoHoldsReport() {
+    return activeDisplay == ActiveDisplay::window && windowFromStart &&
+           videoMode == kVideoModeText && showBegan && activeOptions.frameLimit < 0 &&
+           !terminalInputIsTerminal() && !consoleIsTerminal() && windowFailure() == nullptr;
 }
 
 std::uint64_t videoFramesPresented() {
@@ -262,5 +394,10 @@ void videoShutdown() {
     if (videoMode == kVideoModeGraphics) {
         leaveGraphics();
         videoMode = kVideoModeText;
+    }
+    if (activeDisplay == ActiveDisplay::window) {
+        windowClose();
+        activeDisplay = ActiveDisplay::none;
+        windowFromStart = false;
     }
 }

@@ -28,9 +28,12 @@ fi
 installed=$root/usr/bin/smokedots
 for file in usr/bin/smokedots usr/share/smokedots/scenes/galaxy.scene \
             usr/share/doc/smokedots/README.md usr/share/man/man1/smokedots.1.gz \
-            usr/share/bash-completion/completions/smokedots; do
+            usr/share/bash-completion/completions/smokedots \
+            usr/share/xscreensaver/config/smokedots.xml; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done
+[ "$(readlink -f "$root/usr/libexec/xscreensaver/smokedots")" = "$installed" ] ||
+  fail "the screensaver hack does not lead to the program"
 find "$root" -name libsmokedots-window.so | grep -q . || fail "the window module is not installed"
 
 # A bundled scene by name, from another folder: the same text as the scene's own file.

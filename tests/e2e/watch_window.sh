@@ -154,17 +154,9 @@ for _ in $(seq 50); do
   sleep 0.1
 done
 xdotool search --onlyvisible --name 'paused' >/dev/null 2>&1 && fail "still paused after Space"
-xdotool keydown --window "$window" q
-status=
-for _ in $(seq 100); do
-  if ! kill -0 "$show_pid" 2>/dev/null; then
-    wait "$show_pid"
-    status=$?
-    break
-  fi
-  sleep 0.1
-done
-[ -n "$status" ] || fail "q did not end the show"
+# Without a terminal the report stays in the window until the next key.
+press_until_exit "$window" q "$show_pid" 10
+[ "$status" != hung ] || fail "q did not end the show"
 show_pid=
 [ "$status" -eq 0 ] || fail "exit status $status after q"
 [ "$(grep -c 'Press any key to begin.' "$work/out")" -eq 1 ] ||

@@ -74,7 +74,13 @@ xdotool keyup --window "$window" F11
 sleep 0.5
 kill -0 "$show_pid" 2>/dev/null || fail "F11 ended the show"
 
-# A key ends the show. Key-up is not sent: the window may be gone by then.
+# A key ends the show. Neither standard input nor standard output is a terminal, so the
+# window stays on the report until the next key. Key-up is not sent after that one: the
+# window may be gone by then.
+press "$window" space
+sleep 1
+kill -0 "$show_pid" 2>/dev/null || fail "the window did not stay on the report"
+grep -q 'Frames per second' "$work/out" || fail "no report on standard output"
 xdotool keydown --window "$window" space
 status=
 for _ in $(seq 100); do
@@ -87,7 +93,7 @@ for _ in $(seq 100); do
 done
 show_pid_was=$show_pid
 show_pid=
-[ -n "$status" ] || { show_pid=$show_pid_was; fail "the show did not end after a key"; }
+[ -n "$status" ] || { show_pid=$show_pid_was; fail "the report did not end after a key"; }
 [ "$status" -eq 0 ] || fail "exit status $status after a key, expected 0"
 grep -q 'Press any key to begin.' "$work/out" || fail "no start-up text on standard output"
 grep -q 'Frames per second' "$work/out" || fail "no report on standard output"

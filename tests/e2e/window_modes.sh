@@ -27,8 +27,7 @@ start_show() {
   [ -n "$window" ] || fail "no window appeared for $*"
 }
 end_show() {
-  xdotool keydown --window "$window" space
-  wait_exit "$show_pid" 10
+  press_until_exit "$window" space "$show_pid" 10
   show_pid=
   [ "$status" = 0 ] || fail "status $status after a key, expected 0"
   grep -q 'Frames per second' "$work/out" || fail "no report"

@@ -419,7 +419,7 @@ async function brokenLinksSayWhy() {
 }
 
 // What the tests of page_use_tests.mjs are given.
-const session = { browser, server, openPage, closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject };
+const session = { browser, server, serve, site, openPage, closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject };
 
 let ok = false;
 try {
@@ -443,6 +443,8 @@ try {
     ['at phone widths nothing is off screen and a tap starts and ends the show', use.phonesSeeEverything(session)],
     ['a lone carriage return and a 0-frame show stay as the native program has them', use.theBytesGivenAreRun(session)],
     ['the player pauses, steps, seeks and links play at once or at a frame', use.thePlayerPausesStepsAndSeeks(session)],
+    ['embed mode shows only the screen and a play button', use.embedModeShowsTheScreen(session)],
+    ['the page works offline after a visit, and from file:// in one file', use.thePageWorksOffline(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
   ]);

@@ -388,3 +388,66 @@ export function editsAreKept(s) {
     await s.closePage(page);
   };
 }
+
+// Embed mode: only the screen and the play button, the screen filling its frame at 4:3.
+export function embedModeShowsTheScreen(s) {
+  return async () => {
+    const plain = await s.openPage();
+    const link = await plain.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(plain);
+    const page = await s.openPage(link.replace('#scene=', '#embed&scene='));
+    await page.setViewport({ width: 480, height: 300 });
+    await s.waitForPrompt(page);
+    const layout = await page.evaluate(() => {
+      const shown = (id) => document.getElementById(id).getClientRects().length > 0;
+      const stage = document.getElementById('stage').getBoundingClientRect();
+      return {
+        hidden: ['source', 'run', 'text-screen', 'step'].filter((id) => shown(id)),
+        play: shown('play'),
+        stage: [Math.round(stage.width), Math.round(stage.height)],
+        scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight],
+      };
+    });
+    checkEqual(layout.hidden.join(' '), '', 'nothing but the screen and the play button is shown');
+    check(layout.play, 'the play button is shown');
+    checkEqual(layout.stage.join('x'), '400x300', 'the screen fills the frame at 4:3');
+    check(layout.scroll[0] <= 480 && layout.scroll[1] <= 300, `no scrolling: ${layout.scroll}`);
+    await page.click('#play');
+    await s.waitFor(page, () => window.smokedotsPage.state().framesPresented >= 5);
+    await page.click('#play');
+    await s.waitFor(page, () => window.smokedotsPage.state().show === 'paused');
+    await s.closePage(page);
+  };
+}
+
+// After one visit the page opens with its server gone (the service worker's copy); the
+// single-file page runs from file://, and the site opened from file:// says what to do.
+export function thePageWorksOffline(s) {
+  return async () => {
+    const own = await s.serve(s.site);
+    const page = await s.openPage(own.url);
+    await s.waitForPrompt(page);
+    // The copy is complete once the worker is active and controls the page.
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await s.waitFor(page, () => navigator.serviceWorker.controller !== null);
+    own.close();
+    await page.reload();
+    await page.evaluate(() => window.smokedotsPage.ready);
+    await s.waitForPrompt(page);
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# galaxy'), 'offline: galaxy');
+    await s.closePage(page);
+
+    const single = await s.openPage(`file://${s.site}/smokedots.html`);
+    await s.waitForPrompt(single);
+    await single.focus('#show');
+    await single.keyboard.press('Space');
+    await s.waitFor(single, () => window.smokedotsPage.state().framesPresented >= 10);
+    await s.closePage(single);
+
+    const plain = await s.browser.newPage();
+    await plain.goto(`file://${s.site}/index.html`);
+    const message = await plain.$eval('#message', (box) => (box.hidden ? '' : box.textContent));
+    check(/needs a web server .*smokedots\.html/.test(message), `from file://: ${JSON.stringify(message)}`);
+    await plain.close();
+  };
+}

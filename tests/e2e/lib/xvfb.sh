@@ -87,3 +87,19 @@ wait_exit() {
   wait "$pid" 2>/dev/null
   status=hung
 }
+
+# press_until_exit WINDOW KEY PID SECONDS: presses the key in the window every half second
+# until the process ends (a show without a terminal ends at one key and keeps its report
+# in the window until the next) and sets $status as wait_exit does.
+press_until_exit() {
+  local window=$1 key=$2 pid=$3 limit=$4
+  for _ in $(seq $((limit * 2))); do
+    xdotool keydown --window "$window" "$key" 2>/dev/null
+    xdotool keyup --window "$window" "$key" 2>/dev/null
+    for _ in $(seq 10); do
+      kill -0 "$pid" 2>/dev/null || break 2
+      sleep 0.05
+    done
+  done
+  wait_exit "$pid" 1
+}
