@@ -26,8 +26,9 @@ constexpr int kExitNoScenes = 1;
 int listScenes() {
     const std::vector<BundledScene> scenes = platformBundledScenes();
     if (scenes.empty()) {
-        std::fprintf(stderr, "smokedots: no bundled scenes were found%s%s\n",
-                     platformSceneFolder().empty() ? "" : " in ", platformSceneFolder().c_str());
+        const std::string folder = platformSceneFolder();
+        platformReportError("no bundled scenes were found%s%s", folder.empty() ? "" : " in ",
+                            folder.empty() ? "" : platformQuotedPath(folder.c_str()).c_str());
         return kExitNoScenes;
     }
     std::size_t width = 0;

@@ -7,6 +7,7 @@ import { Editor } from './editor.js';
 import { showKeyAction } from './keys.js';
 import { fromEditor, toEditor } from './line_ends.js';
 import { Player } from './player.js';
+import { Recording, recordingSupported } from './recorder.js';
 import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, fragmentParts, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
@@ -184,16 +185,22 @@ function makeHost(text, name, { autoplay = false } = {}) {
     // The player holds the show after a shown frame while paused, unless a step or a key
     // lets it go on.
     frameHeld() {
-      if (host.retired || host.keys > 0 || !player.paused) return false;
+      if (host.retired || host.keys > 0) return false;
+      if (recording?.behind()) return true;  // the recording's encoder catches up first
+      if (!player.paused) return false;
       if (host.stepCredits > 0) {
         host.stepCredits -= 1;
         return false;
       }
       return true;
     },
+    frameHeldNow() {
+      if (host.retired || host.keys > 0) return false;
+      return Boolean(recording?.behind()) || (player.paused && host.stepCredits === 0);
+    },
     whenReleased(wakeUp) {
       releaseWaiters.push(wakeUp);
-      if (host.retired || host.keys > 0 || !player.paused || host.stepCredits > 0) wake(releaseWaiters);
+      if (!host.frameHeldNow()) wake(releaseWaiters);
     },
     release({ step = false } = {}) {
       if (step) host.stepCredits += 1;
@@ -598,6 +605,30 @@ $('png').addEventListener('click', async () => {
   download(await screen.toPngBlob(), 'smokedots.png');
 });
 $('fullscreen').addEventListener('click', () => toggleFullscreen());
+
+// Record: a clip from the frame on the screen on, downloaded as NAME.webm when it stops.
+let recording = null;
+function toggleRecording(seconds = Number($('record-length').value)) {
+  if (recording) {
+    recording.stop();
+    return;
+  }
+  const name = sceneName.replace(/\.scene$/, '') || 'smokedots';
+  recording = new Recording($('screen'), {
+    seconds,
+    ready: () => activeRun?.release(),
+    done: (blob) => {
+      recording = null;
+      screen.onFrame = null;
+      $('record').textContent = 'Record';
+      download(blob, `${name}.webm`);
+    },
+  });
+  screen.onFrame = () => recording?.addFrame();
+  $('record').textContent = 'Stop recording';
+}
+if (recordingSupported()) $('record').addEventListener('click', () => toggleRecording());
+else $('recording').hidden = true;
 // Open file: a .scene file from the machine, run as it is; Save file: the editor's scene.
 $('open-file').addEventListener('click', () => $('file').click());
 $('file').addEventListener('change', async (event) => {
@@ -744,6 +775,8 @@ window.smokedotsPage = {
   editorScene,
   diagnostics: () => editor.diagnostics.slice(),
   share,
+  // Starts a recording of seconds (0: until called again), or stops the one going.
+  record: (seconds) => toggleRecording(seconds),
   smokeStepTarget,
   ready: start(),
 };

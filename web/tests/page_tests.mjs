@@ -445,6 +445,7 @@ try {
     ['the player pauses, steps, seeks and links play at once or at a frame', use.thePlayerPausesStepsAndSeeks(session)],
     ['embed mode shows only the screen and a play button', use.embedModeShowsTheScreen(session)],
     ['the page works offline after a visit, and from file:// in one file', use.thePageWorksOffline(session)],
+    ['a clip is recorded as WebM, one video frame per show frame, like the native frames', use.aClipIsRecorded(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
   ]);

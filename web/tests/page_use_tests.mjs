@@ -3,6 +3,7 @@
 // phone widths, the exact bytes of a scene, and the player (pause, step, seek, links that
 // play). Each test takes the session of page_tests.mjs: { browser, server, openPage,
 // closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject }.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import zlib from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
@@ -449,5 +450,56 @@ export function thePageWorksOffline(s) {
     const message = await plain.$eval('#message', (box) => (box.hidden ? '' : box.textContent));
     check(/needs a web server .*smokedots\.html/.test(message), `from file://: ${JSON.stringify(message)}`);
     await plain.close();
+  };
+}
+
+// A recording of two seconds started at frame 150 (a link at that frame, paused): a
+// 960 x 720 WebM of 140 frames lasting two seconds, one video frame per show frame, whose
+// first frame is the native frame 150 within the codec's loss.
+export function aClipIsRecorded(s) {
+  return async () => {
+    const scenePath = s.fromProject('examples/galaxy.scene');
+    const expected = nativeShow(s.native, scenePath, 150).rgb;
+    const plain = await s.openPage();
+    const link = await plain.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(plain);
+    const folder = fs.mkdtempSync('/tmp/smokedots-record-');
+    const page = await s.openPage(`${link}&frame=150`);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await s.waitFor(page, () => window.smokedotsPage.state()?.frame === 150);
+    await page.evaluate(() => window.smokedotsPage.record(2));
+    const before = (await s.state(page)).framesPresented;
+    await page.click('#play');
+    const clip = `${folder}/scene.webm`;
+    for (let i = 0; i < 200 && !fs.existsSync(clip); i += 1) await pause(50);
+    await pause(300);  // the download is complete
+    const shown = (await s.state(page)).framesPresented - before;
+    await s.closePage(page);
+    try {
+      check(fs.existsSync(clip), `no clip downloaded: ${fs.readdirSync(folder).join(' ')}`);
+      const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams',
+        '-show_format', '-of', 'json', clip]).toString());
+      const video = probe.streams[0];
+      checkEqual(`${video.width}x${video.height}`, '960x720', 'size');
+      checkEqual(Number(video.nb_read_frames), 140, 'video frames in two seconds at 70 a second');
+      check(shown >= 139, `the show presented ${shown} frames while recording`);
+      const seconds = Number(probe.format.duration);
+      check(Math.abs(seconds - 2) < 0.05, `the clip lasts ${seconds} s`);
+      // The first frame, sampled at the middle of each screen pixel, against the native one.
+      const rgb = execFileSync('ffmpeg', ['-v', 'error', '-i', clip, '-frames:v', '1', '-f', 'rawvideo',
+        '-pix_fmt', 'rgb24', '-'], { maxBuffer: 16 << 20 });
+      let error = 0;
+      for (let y = 0; y < 200; y += 1) {
+        for (let x = 0; x < 320; x += 1) {
+          const at = (Math.floor(y * 3.6 + 1.8) * 960 + x * 3 + 1) * 3;
+          for (let c = 0; c < 3; c += 1) error += Math.abs(rgb[at + c] - expected[(y * 320 + x) * 3 + c]);
+        }
+      }
+      const mean = error / (320 * 200 * 3);
+      check(mean < 8, `the first frame differs from the native frame 150 by ${mean.toFixed(2)} on average`);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
   };
 }
