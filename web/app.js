@@ -13,6 +13,8 @@ import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, fragmentParts, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
 import { checkScene, preloadModule, smokeStepTarget, startRun } from './run.js';
+// studio: the scene studio beside the editor (web/studio/).
+import { mountStudio } from './studio/studio.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
@@ -330,6 +332,24 @@ function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, auto
   return host;
 }
 
+// studio: a change made with the studio's controls runs the show again. A show under way
+// goes on from the frame on the screen, shown again as the change makes it (from the first
+// frame when the scene's structure changed), paused or playing as the player was;
+// otherwise the new run waits for its start key as usual.
+const studio = mountStudio({
+  container: $('studio'),
+  source: $('source'),
+  stage: $('stage'),
+  live: {
+    rerun({ fromStart }) {
+      const before = activeRun;
+      const showing = Boolean(before && before.graphics && !before.ended && !before.retired);
+      const startFrame = showing && !fromStart ? Math.max(0, player.frame - 1) : 0;
+      run(editorScene(), { autoplay: showing, startFrame });
+    },
+  },
+});
+
 const sceneLabel = (name) => (name === kEditedName ? 'your scene' : name.replace(/\.scene$/, ''));
 
 // The scene into the editor (its carriage returns marked) and onto the show. An edited
@@ -346,6 +366,7 @@ function loadScene(text, name, options = {}) {
   lineEnd = shown.lineEnd;
   editor.setText(shown.text, { undoable: edited });
   edited = false;
+  studio.refresh();
   const host = run(text, options);
   if (replaced) {
     showMessage(`Your edit of ${sceneLabel(replaced)} was replaced: Ctrl+Z in the editor brings it back, and it is kept in this browser.`,
@@ -718,6 +739,7 @@ window.smokedotsPage = {
       const shown = toEditor(text);
       lineEnd = shown.lineEnd;
       editor.setText(shown.text);
+      studio.refresh();
     }
     const host = run(text, options);
     return host ? host.id : null;
