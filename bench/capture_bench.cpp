@@ -185,6 +185,33 @@ BENCHMARK(BM_VideoPerFrame)
     ->Iterations(2)
     ->UseRealTime();
 
+// A paced show's recording, whole: the presented frames per second of wall time that the
+// recorder takes in, from the show's thread handing them over (the kept ones only reach
+// the worker) to the closed file, for the show at 70 frames a second. 70 or more: the
+// recording keeps the show's pace. Args: the format (0 GIF, 1 MP4, 2 WebM) and the scale.
+void BM_RecordingPacedShow(benchmark::State& state) {
+    const ShowFrames& show = galaxyFrames();
+    static const char* const kPaths[] = {"/tmp/smokedots-bench.gif", "/tmp/smokedots-bench.mp4",
+                                         "/tmp/smokedots-bench.webm"};
+    PlatformOptions options;
+    options.framesPerSecond = 70;
+    options.recordPath = kPaths[state.range(0)];
+    options.recordScale = static_cast<int>(state.range(1));
+    for (auto _ : state) {
+        (void)recorderOpen(options);
+        for (int n = 0; n < kFrames; ++n) recorderAddFrame(show.frames[n].data(), show.colours);
+        recorderClose(show.colours);
+    }
+    std::remove(options.recordPath.c_str());
+    state.counters["frames_per_second"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * kFrames, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecordingPacedShow)
+    ->ArgsProduct({{0, 1, 2}, {1, 2, 3, 4, 8}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -22,9 +22,15 @@ cmake --build "$build" -j "${SMOKEDOTS_JOBS:-4}"
 site=$build/site
 rm -rf "$site"
 mkdir -p "$site/scenes"
-cp web/index.html web/*.css web/*.js "$build/smokedots.js" "$build/smokedots.wasm" "$site"/
+cp web/index.html web/*.css web/*.js web/manifest.webmanifest "$build/smokedots.js" "$build/smokedots.wasm" "$site"/
+cp -r web/icons "$site"/
+# The scene studio's modules.
+mkdir -p "$site/studio"
+cp web/studio/*.js web/studio/*.css "$site/studio/"
 cp examples/*.scene "$site/scenes/"
 # The scene menu's list, in file-name order.
 (cd examples && printf '%s\n' *.scene) |
   sed 's/.*/"&"/' | paste -sd, - | sed 's/^/[/; s/$/]/' >"$site/scenes/index.json"
-echo "build-web: the site is in $site"
+# The service worker's list of files, and smokedots.html: the page in one file for file://.
+node tools/web-bundle.mjs "$site"
+echo "build-web: the site is in $site (and in one file: $site/smokedots.html)"

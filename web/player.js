@@ -17,7 +17,10 @@ export class Player extends EventTarget {
     this.seekStarted = null;
     this.onRestart = () => {};
     this.onSeek = () => {};
-    play.addEventListener('click', () => this.setPaused(!this.paused));
+    this.onStart = null;  // returns true when the click started a show waiting for its key
+    play.addEventListener('click', () => {
+      if (!this.onStart?.()) this.setPaused(!this.paused);
+    });
     step.addEventListener('click', () => this.step());
     restart.addEventListener('click', () => this.onRestart());
     seekForm.addEventListener('submit', (event) => {
@@ -88,7 +91,7 @@ export class Player extends EventTarget {
 
   render() {
     const play = this.elements.play;
-    play.textContent = this.paused ? 'Play' : 'Pause';
+    play.textContent = this.paused || this.waiting ? 'Play' : 'Pause';
     this.renderCounter();
   }
 

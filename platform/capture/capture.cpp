@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/capture/encoders.h"
+#include "platform/capture/gif_pacing.h"
 #include "platform/capture/output_file.h"
 #include "platform/capture/screenshot.h"
 #include "platform/scaler.h"
@@ -33,7 +34,10 @@ constexpr int kQueuedFrames = 32;
 
 bool anyCaptureFailed = false;
 
+// A frame the recording keeps, after the presented frames dropped since the one before
+// (counted only: their pixels are never copied).
 struct QueuedFrame {
+    std::int64_t droppedBefore = 0;
     std::uint8_t video[kScreenBytes];
     ColourTable colours;
 };
@@ -90,6 +94,16 @@ struct Recorder {
     VideoEncoder* video = nullptr;
     std::int64_t framesAdded = 0;
 
+    // The show's own: the latest presented frame, until the next one tells whether the
+    // encoder keeps it (the encoders' pacing, mirrored), and the frames dropped since the
+    // last kept one.
+    std::vector<std::uint8_t> held;
+    ColourTable heldColours;
+    bool holding = false;
+    std::int64_t dropped = 0;
+    GifPacing gifPacing;
+    VideoPace videoPace;
+
     std::thread worker;
     std::mutex lock;
     std::condition_variable changed;
@@ -111,6 +125,16 @@ Recorder recorder;
 // One frame, on the worker: scaled to the 4:3 picture, then encoded.
 void encodeFrame(Recorder& r, const QueuedFrame& frame) {
     if (r.failed) return;
+    for (std::int64_t i = 0; i < frame.droppedBefore; ++i) {
+        if (r.format == CaptureFormat::gif) {
+            if (!gifEncoderSkipFrame(r.gif, r.error)) {
+                r.failed = true;
+                return;
+            }
+        } else {
+            videoEncoderSkipFrame(r.video);
+        }
+    }
     const int width = r.size.width;
     const int height = r.size.height;
     bool encoded = true;
@@ -262,7 +286,39 @@ std::string listedScreenshotName(const std::string& screenshotPath, std::int64_t
     return screenshotPath + number + ".png";
 }
 
+namespace {
+bool checkOutputFiles(const PlatformOptions& options, const char* scriptPath);
+
+// The largest scale at which each format's recording keeps up with a show paced at 70
+// frames a second (bench/capture_bench, BM_RecordingPacedShow): VP9 takes 66 frames a
+// second at scale 4 on a busy machine.
+int fastestScaleOf(CaptureFormat format) {
+    return format == CaptureFormat::webm ? 3 : 4;
+}
+
+// One line before the show when the recording will hold a paced show back.
+void warnOfSlowRecording(const PlatformOptions& options) {
+    if (options.recordPath.empty() || options.framesPerSecond <= 0) return;
+    const CaptureFormat format = captureFormatOfTarget(options.recordPath, CaptureFormat::gif);
+    const int scale = recordScaleFor(options);
+    if (scale <= fastestScaleOf(format)) return;
+    platformReportError(
+        "the recording at scale %d will slow the show: it keeps the show's pace at "
+        "--record-scale=%d or less",
+        scale, fastestScaleOf(format));
+}
+
+}  // namespace
+
 bool platformCheckOutputFiles(const PlatformOptions& options, const char* scriptPath) {
+    if (!checkOutputFiles(options, scriptPath)) return false;
+    warnOfSlowRecording(options);
+    return true;
+}
+
+namespace {
+
+bool checkOutputFiles(const PlatformOptions& options, const char* scriptPath) {
     prepared = PreparedOutputs{};
     const OutputCheck outputs[] = {
         {"screenshot", options.screenshotPath, CaptureFormat::png},
@@ -334,6 +390,8 @@ bool platformCheckOutputFiles(const PlatformOptions& options, const char* script
     }
     return true;
 }
+
+}  // namespace
 
 bool writeScreenshot(const char* path, const std::uint8_t* video, const ColourTable& colours,
                      int scale, std::string& error) {
@@ -416,24 +474,56 @@ bool recorderOpen(const PlatformOptions& options) {
     r.waiting = 0;
     r.closing = false;
     r.framesAdded = 0;
+    r.held.assign(kScreenBytes, 0);
+    r.holding = false;
+    r.dropped = 0;
+    r.gifPacing = startGifPacing(options.framesPerSecond);
+    r.videoPace = videoPaceFor(options.framesPerSecond);
     r.open = true;
     startWorker();
     return true;
 }
 
-void recorderAddFrame(const std::uint8_t* video, const ColourTable& colours) {
-    Recorder& r = recorder;
-    if (!r.open) return;
+namespace {
+
+// Hands a frame the encoder keeps to the worker, waiting for room in the queue.
+void queueFrame(Recorder& r, const std::uint8_t* video, const ColourTable& colours) {
     std::unique_lock<std::mutex> guard(r.lock);
     r.changed.wait(guard, [] { return recorder.waiting < kQueuedFrames; });
     QueuedFrame& slot = r.queue[(r.first + r.waiting) % kQueuedFrames];
     guard.unlock();
+    slot.droppedBefore = r.dropped;
+    r.dropped = 0;
     std::memcpy(slot.video, video, kScreenBytes);
     slot.colours = colours;
     guard.lock();
     ++r.waiting;
-    ++r.framesAdded;
     r.changed.notify_all();
+}
+
+}  // namespace
+
+void recorderAddFrame(const std::uint8_t* video, const ColourTable& colours) {
+    Recorder& r = recorder;
+    if (!r.open) return;
+    // This frame decides whether the one before it is kept, as the encoder will decide.
+    bool keepHeld = false;
+    if (r.format == CaptureFormat::gif) {
+        keepHeld = gifPacingFramePresented(r.gifPacing).pendingBecomesReady;
+    } else {
+        keepHeld = (r.framesAdded - 1) % r.videoPace.keep == 0;
+    }
+    if (r.holding) {
+        if (keepHeld) {
+            queueFrame(r, r.held.data(), r.heldColours);
+        } else {
+            ++r.dropped;
+        }
+    }
+    std::memcpy(r.held.data(), video, kScreenBytes);
+    r.heldColours = colours;
+    r.holding = true;
+    ++r.framesAdded;
 }
 
 void recorderClose(const ColourTable& colours) {
@@ -444,6 +534,9 @@ void recorderClose(const ColourTable& colours) {
         static const std::uint8_t blank[kScreenBytes] = {};
         recorderAddFrame(blank, colours);
     }
+    // The last frame is always kept.
+    queueFrame(r, r.held.data(), r.heldColours);
+    r.holding = false;
     {
         std::lock_guard<std::mutex> guard(r.lock);
         r.closing = true;

@@ -1,6 +1,8 @@
 // The encoders behind the recorder, one file each: the GIF through giflib and the MP4 and
 // WebM videos through FFmpeg's libraries. capture.cpp feeds them on a thread of their own,
 // every presented frame in order; each decides which frames to keep at the show's pace.
+// The recorder mirrors that decision on the show's thread, so that frames to be dropped
+// are never copied nor scaled: they reach the encoder as a count.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +19,9 @@ GifEncoder* gifEncoderOpen(const OutputFile& file, int width, int height, int fr
                            std::string& error);
 bool gifEncoderAddFrame(GifEncoder* encoder, const std::uint8_t* indices,
                         const ColourTable& colours, std::string& error);
+// A presented frame that the pacing is known to drop (the recorder decides that before
+// scaling): only its time is counted.
+bool gifEncoderSkipFrame(GifEncoder* encoder, std::string& error);
 // Writes the frames held back and the trailer, and frees the encoder (also on failure).
 bool gifEncoderClose(GifEncoder* encoder, std::string& error);
 
@@ -28,6 +33,9 @@ bool videoEncoderAvailable(CaptureFormat format, std::string& error);
 VideoEncoder* videoEncoderOpen(const OutputFile& file, CaptureFormat format, int width, int height,
                                int framesPerSecond, std::string& error);
 bool videoEncoderAddFrame(VideoEncoder* encoder, const std::uint32_t* argb, std::string& error);
+// A presented frame that is neither kept nor the last (the recorder decides that before
+// scaling): only counted.
+void videoEncoderSkipFrame(VideoEncoder* encoder);
 // Flushes the encoder, closes the container properly and frees the encoder (also on failure).
 bool videoEncoderClose(VideoEncoder* encoder, std::string& error);
 

@@ -5,6 +5,8 @@
 
 #include <mutex>
 
+#include "platform/platform.h"
+
 namespace {
 
 struct Loaded {
@@ -18,7 +20,8 @@ void* openLibrary(const char* name, int major, std::string& error) {
     void* handle = dlopen(soname.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr && error.empty()) {
         const char* why = dlerror();
-        error = "FFmpeg's libraries cannot be loaded (" + std::string(why ? why : soname) + ")";
+        error = "FFmpeg's libraries cannot be loaded (" +
+                platformEscapedPath(why != nullptr ? why : soname.c_str()) + ")";
     }
     return handle;
 }

@@ -243,17 +243,34 @@ GifEncoder* gifEncoderOpen(const OutputFile& file, int width, int height, int fr
     return gif;
 }
 
-bool gifEncoderAddFrame(GifEncoder* gif, const std::uint8_t* indices, const ColourTable& colours,
-                        std::string& error) {
-    const GifPacingStep step = gifPacingFramePresented(gif->pacing);
+namespace {
+
+// The pacing's step for a presented frame: the ready frame written when its delay is known,
+// the pending frame made ready or dropped.
+bool pacingStep(GifEncoder& gif, std::string& error) {
+    const GifPacingStep step = gifPacingFramePresented(gif.pacing);
     if (step.writeReadyDelayCs > 0 &&
-        !writeFrame(*gif, gif->ready.data(), gif->readyColours, step.writeReadyDelayCs, error)) {
+        !writeFrame(gif, gif.ready.data(), gif.readyColours, step.writeReadyDelayCs, error)) {
         return false;
     }
     if (step.pendingBecomesReady) {
-        gif->ready.swap(gif->pending);
-        gif->readyColours = gif->pendingColours;
+        gif.ready.swap(gif.pending);
+        gif.readyColours = gif.pendingColours;
     }
+    return true;
+}
+
+}  // namespace
+
+bool gifEncoderSkipFrame(GifEncoder* gif, std::string& error) {
+    if (!pacingStep(*gif, error)) return false;
+    gif->hasPending = true;  // a frame whose pixels the next step drops unseen
+    return true;
+}
+
+bool gifEncoderAddFrame(GifEncoder* gif, const std::uint8_t* indices, const ColourTable& colours,
+                        std::string& error) {
+    if (!pacingStep(*gif, error)) return false;
     // Entries of the same colour (a palette ramp of 6-bit values repeats colours) are
     // written as one: fewer distinct indices make much longer LZW strings, and the
     // picture stays the same colour for colour.

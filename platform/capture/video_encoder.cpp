@@ -218,6 +218,11 @@ bool videoEncoderAddFrame(VideoEncoder* video, const std::uint32_t* argb, std::s
     return true;
 }
 
+void videoEncoderSkipFrame(VideoEncoder* video) {
+    ++video->presented;
+    video->holding = false;
+}
+
 bool videoEncoderClose(VideoEncoder* video, std::string& error) {
     bool written = video->presented > 0;
     if (!written) error = "no frame to write";

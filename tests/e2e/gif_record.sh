@@ -120,4 +120,19 @@ status=0
 grep -qF "'$work/missing/show.gif': No such file or directory" "$work/err2.txt" ||
   fail "the error does not name the file and the reason"
 [ -s "$work/out2.txt" ] && fail "the show started"
+
+# A scale whose recording cannot keep a paced show's pace says so in one line at the start;
+# the scales that keep it say nothing. scale format: whether the line is expected.
+while read -r scale format expected; do
+  "$program" --display=none --fps=70 --frames=2 --record="$work/pace.$format" \
+    --record-scale="$scale" "$scene" </dev/null >/dev/null 2>"$work/pace.txt" ||
+    fail "scale $scale $format: the show failed"
+  lines=$(grep -c 'will slow the show' "$work/pace.txt" || true)
+  [ "$lines" = "$expected" ] && [ "$(wc -l <"$work/pace.txt")" = "$expected" ] ||
+    fail "scale $scale $format: $(cat "$work/pace.txt")"
+done <<'EOF'
+4 gif 0
+5 gif 1
+8 gif 1
+EOF
 echo "gif recording: ok"

@@ -10,6 +10,8 @@ source_dir=$2
 build_dir=$(dirname "$program")
 
 work=$(mktemp -d)
+# The user's own scene folder stays out of what is checked here.
+export XDG_DATA_HOME="$work/no-data"
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -153,6 +155,35 @@ status=$?
 [ -s "$work/none.out" ] && fail "--list-scenes without scenes wrote on standard output"
 grep -q '^smokedots: no bundled scenes were found' "$work/none.err" ||
   fail "--list-scenes without scenes: $(cat "$work/none.err")"
+
+# A damaged window module (cut short, empty, not a shared object) gives the ordinary line
+# and the show runs without a window; no crash. Control bytes in the program's folder are
+# escaped in that line and in --list-scenes' one.
+module=$(find "$root" -name libsmokedots-window.so | head -n 1)
+module_from_bin=../${module#"$root"/usr/}
+damaged=$work/$'da\x1b[31mma\nged'
+mkdir -p "$damaged/bin" "$(dirname "$damaged/bin/$module_from_bin")"
+cp "$installed" "$damaged/bin/"
+for cut in 20000 4096 100 0 text; do
+  if [ "$cut" = text ]; then
+    echo 'not a module' >"$damaged/bin/$module_from_bin"
+  else
+    head -c "$cut" "$module" >"$damaged/bin/$module_from_bin"
+  fi
+  DISPLAY=:0 "$damaged/bin/smokedots" --frames=2 --fps=0 "$source_dir/examples/galaxy.scene" \
+    </dev/null >"$work/damaged.out" 2>"$work/damaged.err"
+  status=$?
+  [ "$status" -eq 0 ] || fail "a module of $cut bytes: status $status"
+  grep -q "no window can be opened (cannot load the window module: .*da\\\\x1b\[31mma\\\\nged/.*libsmokedots-window.so: .*); running without a display" \
+    "$work/damaged.err" && [ "$(wc -l <"$work/damaged.err")" -eq 1 ] ||
+    fail "a module of $cut bytes: $(cat -v "$work/damaged.err")"
+  grep -q 'Frames per second' "$work/damaged.out" || fail "a module of $cut bytes: no report"
+done
+mkdir -p "$damaged/share/smokedots/scenes"
+"$damaged/bin/smokedots" --list-scenes >/dev/null 2>"$work/none.err"
+grep -q "^smokedots: no bundled scenes were found in '.*da\\\\x1b\[31mma\\\\nged/.*'\$" "$work/none.err" &&
+  [ "$(wc -l <"$work/none.err")" -eq 1 ] ||
+  fail "--list-scenes without scenes, control bytes in the folder: $(cat -v "$work/none.err")"
 
 [ "$failures" -eq 0 ] || exit 1
 echo "install: all checks passed"

@@ -17,6 +17,8 @@ const kTypes = {
   '.wasm': 'application/wasm',
   '.json': 'application/json',
   '.scene': 'text/plain; charset=utf-8',
+  '.webmanifest': 'application/manifest+json',
+  '.png': 'image/png',
 };
 
 // Serves folder on 127.0.0.1 at a free port; resolves to { url, close }.
@@ -34,7 +36,13 @@ export function serve(folder) {
   });
   return new Promise((resolve) => {
     server.listen(0, '127.0.0.1', () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => {
+          server.close();
+          server.closeAllConnections();
+        },
+      });
     });
   });
 }
