@@ -208,6 +208,7 @@ export function bombLinksCostNothing(s) {
       check(answer.ms < 100, `${what}: answered in ${answer.ms.toFixed(1)} ms`);
       let growth = 0;
       for (const pid of pids) growth += kib(status(pid), 'VmHWM') - before.get(pid);
+      console.log(`      ${what} bomb: answered in ${answer.ms.toFixed(1)} ms, renderer peak +${growth} KiB`);
       check(growth < 2048, `${what}: the renderer grew by ${growth} KiB`);
     }
     // Opened as the page's address, the link says why and the page goes on.
