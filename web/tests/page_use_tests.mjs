@@ -334,6 +334,13 @@ export function thePlayerPausesStepsAndSeeks(s) {
     check((await s.state(page)).frame < 150, 'Home restarts from the first frame');
     await page.keyboard.press('KeyQ');
     await s.waitForEnd(page);
+    // The summary lines the show's start cleared away are still in the text screen's box.
+    const kept = await page.$eval('#text-screen', (box) => box.textContent);
+    check(/Number of dots in object 1/.test(kept) && /Frames per second/.test(kept), 'the scrollback keeps the summary');
+    // A new run starts on a black screen, not on the last frame of the one before.
+    await page.click('#run');
+    await s.waitForPrompt(page);
+    check((await frameIndices(page)).every((v) => v === 0), 'the screen is cleared when a run starts');
     const link = await page.evaluate(() => window.smokedotsPage.share());
     await s.closePage(page);
 
