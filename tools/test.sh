@@ -29,6 +29,18 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
 
+# The page's own modules (the scene studio's reading and writing of the script), as tables
+# in node, against the native program of the release build where they compare with it.
+stage "page modules in node"
+modules_passed=0
+if command -v node >/dev/null; then
+  SMOKEDOTS_NATIVE=build/smokedots node --test --test-reporter=tap web/tests/studio/ | tee build/page-modules.log |
+    grep -E '^(not ok|# (pass|fail|skipped) )'
+  modules_passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/page-modules.log)
+else
+  echo "page module tests skipped: they need node"
+fi
+
 # The web page: the show compiled to WebAssembly and tested in Debian's chromium against
 # the native program. Skipped, with a line saying so, when emscripten or chromium is absent.
 stage "web build and browser tests"
@@ -92,6 +104,21 @@ build-fuzz/picture_drawing_fuzzer -timeout=10 -rss_limit_mb=2048 \
   build-fuzz/picture-corpus fuzz/picture-seeds >build-fuzz/picture-fuzz.log 2>&1 ||
   { tail -n 60 build-fuzz/picture-fuzz.log; echo "the picture fuzzer found a failing input:" \
     "see build-fuzz/findings/" >&2; exit 1; }
+stage "checker volume fuzzer"
+# Scripts of up to 4 MB built from seeds of up to 4 KB by repeating their lines: the checker
+# and the explainer must keep to a small memory (the limit below, sanitizers included)
+# however long the script is (AddressSanitizer's quarantine of freed memory is kept small,
+# so that it does not pass for growth). A quarter of the fuzzing time; with none, only the
+# seeds.
+cmake --build build-fuzz -j "$jobs" --target checker_volume_fuzzer
+mkdir -p build-fuzz/volume-corpus
+volume_run=(-runs=0)
+[ "$fuzz_seconds" -ge 4 ] && volume_run=(-max_total_time=$((fuzz_seconds / 4)))
+ASAN_OPTIONS=quarantine_size_mb=16 build-fuzz/checker_volume_fuzzer -timeout=60 -rss_limit_mb=400 -max_len=4096 \
+  -dict=fuzz/script.dict -artifact_prefix=build-fuzz/findings/ "${volume_run[@]}" \
+  build-fuzz/volume-corpus fuzz/volume-seeds >build-fuzz/volume-fuzz.log 2>&1 ||
+  { tail -n 60 build-fuzz/volume-fuzz.log; echo "the checker volume fuzzer found a failing" \
+    "input: see build-fuzz/findings/" >&2; exit 1; }
 stage "all passed"
 
 # One closing line for both test runs together (each ctest run above failed the script if
@@ -100,4 +127,4 @@ count() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/
 read -r total_release failed_release < <(count build/ctest.log)
 read -r total_sanitize failed_sanitize < <(count build-sanitize/ctest.log)
 failed=$((failed_release + failed_sanitize + web_failed))
-echo "tests: $((total_release + total_sanitize - failed_release - failed_sanitize + web_passed)) passed, $failed failed"
+echo "tests: $((total_release + total_sanitize - failed_release - failed_sanitize + web_passed + modules_passed)) passed, $failed failed"

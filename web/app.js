@@ -4,6 +4,7 @@
 // Nothing moves the focus but the user and the Run button, which takes it to the show.
 import { draftOf, saveDraft } from './drafts.js';
 import { Editor } from './editor.js';
+import { Gallery } from './gallery.js';
 import { showKeyAction } from './keys.js';
 import { fromEditor, toEditor } from './line_ends.js';
 import { Player } from './player.js';
@@ -12,6 +13,8 @@ import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, fragmentParts, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
 import { checkScene, preloadModule, smokeStepTarget, startRun } from './run.js';
+// studio: the scene studio beside the editor (web/studio/).
+import { mountStudio } from './studio/studio.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
@@ -19,6 +22,7 @@ const textScreen = new TextScreen($('text-screen'));
 const editor = new Editor({
   source: $('source'),
   gutter: $('gutter'),
+  marks: $('marks'),
   ruler: $('ruler'),
   rulerFields: $('ruler-fields'),
   rulerScale: $('ruler-scale'),
@@ -328,6 +332,24 @@ function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, auto
   return host;
 }
 
+// studio: a change made with the studio's controls runs the show again. A show under way
+// goes on from the frame on the screen, shown again as the change makes it (from the first
+// frame when the scene's structure changed), paused or playing as the player was;
+// otherwise the new run waits for its start key as usual.
+const studio = mountStudio({
+  container: $('studio'),
+  source: $('source'),
+  stage: $('stage'),
+  live: {
+    rerun({ fromStart }) {
+      const before = activeRun;
+      const showing = Boolean(before && before.graphics && !before.ended && !before.retired);
+      const startFrame = showing && !fromStart ? Math.max(0, player.frame - 1) : 0;
+      run(editorScene(), { autoplay: showing, startFrame });
+    },
+  },
+});
+
 const sceneLabel = (name) => (name === kEditedName ? 'your scene' : name.replace(/\.scene$/, ''));
 
 // The scene into the editor (its carriage returns marked) and onto the show. An edited
@@ -344,6 +366,7 @@ function loadScene(text, name, options = {}) {
   lineEnd = shown.lineEnd;
   editor.setText(shown.text, { undoable: edited });
   edited = false;
+  studio.refresh();
   const host = run(text, options);
   if (replaced) {
     showMessage(`Your edit of ${sceneLabel(replaced)} was replaced: Ctrl+Z in the editor brings it back, and it is kept in this browser.`,
@@ -645,6 +668,8 @@ window.addEventListener('hashchange', () => {
   openFragment();
 });
 
+const gallery = new Gallery({ details: $('gallery'), list: $('gallery-list'), fetchScene, choose: chooseBundled });
+
 // Embed mode ("#embed&scene=..."): only the screen and a small play button, for a frame in
 // another page.
 function applyEmbedMode() {
@@ -666,6 +691,7 @@ async function start() {
   } catch (error) {
     showMessage(`The list of scenes cannot be loaded: ${error.message}`);
   }
+  gallery.show(names);
   const menu = $('scenes');
   menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
   const bundled = () => chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
@@ -713,6 +739,7 @@ window.smokedotsPage = {
       const shown = toEditor(text);
       lineEnd = shown.lineEnd;
       editor.setText(shown.text);
+      studio.refresh();
     }
     const host = run(text, options);
     return host ? host.id : null;
@@ -756,5 +783,10 @@ window.smokedotsPage = {
   // Starts a recording of seconds (0: until called again), or stops the one going.
   record: (seconds) => toggleRecording(seconds),
   smokeStepTarget,
+  // Opens the gallery; resolves when its thumbnails are drawn.
+  galleryThumbnails: () => {
+    $('gallery').open = true;
+    return gallery.renderThumbnails();
+  },
   ready: start(),
 };
