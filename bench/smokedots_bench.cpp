@@ -164,45 +164,13 @@ struct BenchShow {
     }
 };
 
-// runFrame's stages, in runFrame's order, with the smoke step chosen here; keep in step
-// with driver/frame_loop.cpp. With the production step it costs what runFrame costs,
-// which the frame/run_frame and frame/mirrored_production rows show side by side.
-template <bool kReference>
-void mirroredFrame(ShowRecords& show) {
-    SceneSettings& settings = show.scene.settings;
-    ShowState& state = show.state;
-    state.frameCount += 1;
-    const FrameBuffer& from = state.bufferToggle == 0 ? *show.buffers.a : *show.buffers.b;
-    FrameBuffer& to = state.bufferToggle == 0 ? *show.buffers.b : *show.buffers.a;
-    if constexpr (kReference) {
-        smokeStepReference(from, to, settings.windShift);
-    } else {
-        smokeStep(from, to, settings.windShift);
-    }
-    state.bufferToggle ^= 1;
-    presentFrame(newestBuffer(show.buffers, state));
-    if (state.morphStep == 0) {
-        buildStaticFrame(settings, state, show.scene.objects, show.points);
-        advanceObjectTimer(settings, state, show.scene.objects);
-    } else {
-        buildMorphFrame(settings, state, show.scene.objects, show.points);
-        advanceMorphStep(settings, state);
-    }
-    if (settings.renderMode == RenderMode::dot) {
-        plotDots(show.points, newestBuffer(show.buffers, state));
-    }
-}
-
+// The whole frame as the show runs it. The core has no switch for the smoke step, so the
+// frame with the reference step is this time with the production step's time at the
+// scene's wind (320) exchanged for the reference step's, both from the same run
+// (tools/bench_report.py).
 void runFrameBench(benchmark::State& state) {
     static BenchShow bench;
     for (auto _ : state) runFrame(bench.show);
-    state.counters["points"] = bench.show.points.count;
-}
-
-template <bool kReference>
-void mirroredFrameBench(benchmark::State& state) {
-    static BenchShow bench;
-    for (auto _ : state) mirroredFrame<kReference>(bench.show);
     state.counters["points"] = bench.show.points.count;
 }
 
@@ -238,8 +206,6 @@ void registerBenchmarks() {
     benchmark::RegisterBenchmark("palette_conversion", paletteConversionBench);
     benchmark::RegisterBenchmark("frame/points_and_dots", pointsAndDotsBench);
     benchmark::RegisterBenchmark("frame/run_frame", runFrameBench);
-    benchmark::RegisterBenchmark("frame/mirrored_production", mirroredFrameBench<false>);
-    benchmark::RegisterBenchmark("frame/mirrored_reference", mirroredFrameBench<true>);
 }
 
 }  // namespace

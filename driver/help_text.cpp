@@ -147,6 +147,10 @@ std::string folderLines() {
     const std::string scenes = platformSceneFolder();
     std::string lines = scenes.empty() ? "\nNo folder of bundled scenes was found.\n"
                                        : "\nThe bundled scenes are in " + scenes + ".\n";
+    const std::string users = platformUserSceneFolder();
+    if (!users.empty()) {
+        lines += "Your own scenes are looked for first, in " + users + ".\n";
+    }
     const std::string documents = platformDocumentFolder();
     if (!documents.empty()) lines += "The documentation is in " + documents + ".\n";
     return lines;

@@ -8,6 +8,7 @@
 #include "driver/options.h"
 #include "driver/picture_command.h"
 #include "driver/scene_modes.h"
+#include "driver/scene_names.h"
 #include "driver/timing.h"
 #include "driver/watch_loop.h"
 #include "platform/platform.h"
@@ -20,25 +21,6 @@ ShowRecords show;
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitScriptUnreadable = 6;
-constexpr int kExitNoScenes = 1;
-
-// --list-scenes: one line a scene, its name and its description in columns.
-int listScenes() {
-    const std::vector<BundledScene> scenes = platformBundledScenes();
-    if (scenes.empty()) {
-        const std::string folder = platformSceneFolder();
-        platformReportError("no bundled scenes were found%s%s", folder.empty() ? "" : " in ",
-                            folder.empty() ? "" : platformQuotedPath(folder.c_str()).c_str());
-        return kExitNoScenes;
-    }
-    std::size_t width = 0;
-    for (const BundledScene& scene : scenes) width = std::max(width, scene.name.size());
-    for (const BundledScene& scene : scenes) {
-        platformPrint("%-*s  %s\n", static_cast<int>(width), scene.name.c_str(),
-                      scene.description.c_str());
-    }
-    return 0;
-}
 
 }  // namespace
 
@@ -68,6 +50,7 @@ int main(int argumentCount, char** arguments) {
             return kExitScriptUnreadable;
         }
         const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
+        stopIfMistypedScene(commandLine.scriptPath, scriptPath);
         int status = 0;
         if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
         if (commandLine.checkScript) status = runSceneCheck(scriptPath.c_str());
@@ -97,6 +80,7 @@ int main(int argumentCount, char** arguments) {
 
     show.state.objectTimer = 0;
     const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
+    stopIfMistypedScene(commandLine.scriptPath, scriptPath);
     // Under --watch the script is read once into memory; the reader takes it from there.
     WatchedScript watched;
     if (commandLine.watch) watched = readWatchedScript(scriptPath.c_str());

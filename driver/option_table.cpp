@@ -211,8 +211,8 @@ const OptionRow kOptions[] = {
          return std::string();
      }},
     {"list-scenes", '\0', OptionValue::none, nullptr,
-     "list the bundled scenes, which SCRIPT can name without a\n"
-     "path (smokedots galaxy), and exit",
+     "list your own and the bundled scenes, which SCRIPT can\n"
+     "name without a path (smokedots galaxy), and exit",
      [](CommandLine& line, const char*, const std::string&) {
          line.listScenes = true;
          return std::string();

@@ -29,15 +29,9 @@ namespace hn = hwy::HWY_NAMESPACE;
 
 #if HWY_TARGET == HWY_SCALAR || HWY_TARGET == HWY_EMU128
 
-void projectBatch(const FrameRotation& rotation, const PointBatch& points, int count,
-                  ProjectedBatch& projected) {
-    projectPointsOneByOne(rotation, points, count, projected);
-}
-
-void interpolateBatch(PointBatch& from, const PointBatch& to, int count, std::int32_t step,
-                      std::int32_t periods) {
-    interpolatePointsOneByOne(from, to, count, step, periods);
-}
+// The plain loops themselves, under the names the dispatch table looks for.
+constexpr auto& projectBatch = projectPointsOneByOne;
+constexpr auto& interpolateBatch = interpolatePointsOneByOne;
 
 #else
 

@@ -6,6 +6,8 @@
 #include "motion/motion.h"
 
 // clang-format off
+// Most rows stand again, a quarter turn on, in cosTable below: both are written out on
+// purpose, as data.
 const std::int16_t sinTable[256] = {
        0,    6,   12,   18,   25,   31,   37,   43,   49,   56,   62,   68,   74,   80,   86,   92,
       97,  103,  109,  115,  120,  126,  131,  136,  142,  147,  152,  157,  162,  167,  171,  176,
@@ -25,6 +27,7 @@ const std::int16_t sinTable[256] = {
      -97,  -92,  -86,  -80,  -74,  -68,  -62,  -56,  -49,  -43,  -37,  -31,  -25,  -18,  -12,   -6,
 };
 
+// Most rows repeat sinTable's, a quarter turn earlier: written out on purpose, as data.
 const std::int16_t cosTable[256] = {
      256,  255,  255,  255,  254,  254,  253,  252,  251,  249,  248,  246,  244,  243,  241,  238,
      236,  234,  231,  228,  225,  222,  219,  216,  212,  209,  205,  201,  197,  193,  189,  185,

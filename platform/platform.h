@@ -262,19 +262,28 @@ bool platformLooksLikePng(const std::string& bytes);
 // larger than 16 million pixels.
 bool platformDecodePng(const std::string& bytes, PlatformImage& image, std::string& error);
 
-// The scenes bundled with the program, in share/smokedots/scenes when installed and in
-// scenes/ of the build folder: the folder ("" when there is none), and each scene by name
-// with the first line of its leading comment (without "# " and a leading "NAME: ").
+// The scenes that a script can name without a path: the user's own, in
+// $XDG_DATA_HOME/smokedots/scenes (else ~/.local/share/smokedots/scenes), and those bundled
+// with the program, in share/smokedots/scenes when installed and in scenes/ of the build
+// folder. The folders ("" when there is none), and each scene by name with the first line
+// of its leading comment (without "# " and a leading "NAME: ") and where it comes from.
+// A user's scene goes before a bundled one of the same name, which is then hidden.
 struct BundledScene {
     std::string name;  // the file's name without ".scene"
     std::string description;
+    bool users = false;         // from the user's folder
+    bool hidesBundled = false;  // a user's scene with the name of a bundled one
 };
 std::string platformSceneFolder();
-std::vector<BundledScene> platformBundledScenes();  // sorted by name
+// The user's scene folder as the environment names it, whether or not it exists: "" when
+// neither XDG_DATA_HOME (an absolute path) nor HOME is set.
+std::string platformUserSceneFolder();
+std::vector<BundledScene> platformBundledScenes();  // both folders, one a name, sorted by name
 // The installed documentation (the README, the scene format), "" when the program does
 // not run from an installed tree.
 std::string platformDocumentFolder();
 // The script to open for the name on the command line: the name itself ("-" stays "-",
-// standard input), unless it has no slash, is not a file in the current folder, and a bundled scene
-// of that name (with or without ".scene") exists.
+// standard input), unless it has no slash, is not a file in the current folder, and a
+// scene of that name (with or without ".scene") exists in the user's folder or, after it,
+// among the bundled ones.
 std::string platformScriptPath(const char* name);

@@ -3,6 +3,8 @@
 // signals (lifecycle.cpp, job_control.cpp); the video side (video.cpp) with its display
 // back ends and captures; and at the bottom the terminal's mode and input
 // (terminal_mode.cpp), the console (console.cpp) and the trial under way (trial.cpp).
+// The files named without a folder are in native/, with their web twins of the same name
+// in browser/, except trial.cpp and video_memory.cpp, which both builds share at the top.
 // Nothing outside platform/ includes this.
 #pragma once
 

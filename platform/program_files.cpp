@@ -1,7 +1,8 @@
 // Files that come with the program: the window module and the bundled scenes. They are
 // found from the program's own place, so that the build folder and an installed tree (in
 // any prefix) both work: beside the executable in the build folder, and in the installed
-// tree at the paths relative to bin/ that the build passes in.
+// tree at the paths relative to bin/ that the build passes in. The user's own scenes are
+// found where the XDG base directories put a user's data.
 #include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -112,12 +113,24 @@ std::string firstCommentLine(const std::string& path, const std::string& name) {
 
 }  // namespace
 
-std::vector<BundledScene> platformBundledScenes() {
-    std::vector<BundledScene> scenes;
-    const std::string folder = platformSceneFolder();
-    if (folder.empty()) return scenes;
+std::string platformUserSceneFolder() {
+    // A relative XDG_DATA_HOME is to be ignored, as an empty one.
+    const char* data = std::getenv("XDG_DATA_HOME");
+    if (data != nullptr && data[0] == '/') return std::string(data) + "/smokedots/scenes";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] != '\0') {
+        return std::string(home) + "/.local/share/smokedots/scenes";
+    }
+    return {};
+}
+
+namespace {
+
+// The scenes of one folder, in the order the folder gives them.
+void addScenes(const std::string& folder, bool users, std::vector<BundledScene>& scenes) {
+    if (folder.empty()) return;
     DIR* directory = opendir(folder.c_str());
-    if (directory == nullptr) return scenes;
+    if (directory == nullptr) return;
     while (const dirent* entry = readdir(directory)) {
         const std::string_view file = entry->d_name;
         if (!endsWith(file, kSceneSuffix) || file.size() == kSceneSuffix.size()) continue;
@@ -126,12 +139,39 @@ std::vector<BundledScene> platformBundledScenes() {
         BundledScene scene;
         scene.name = std::string(file.substr(0, file.size() - kSceneSuffix.size()));
         scene.description = firstCommentLine(path, scene.name);
+        scene.users = users;
         scenes.push_back(std::move(scene));
     }
     closedir(directory);
-    std::sort(scenes.begin(), scenes.end(),
-              [](const BundledScene& a, const BundledScene& b) { return a.name < b.name; });
-    return scenes;
+}
+
+// The scene file for a name in folder, "" when there is none.
+std::string sceneIn(const std::string& folder, const std::string& file) {
+    if (folder.empty()) return {};
+    const std::string path = folder + "/" + file;
+    return isRegularFile(path) ? path : std::string{};
+}
+
+}  // namespace
+
+std::vector<BundledScene> platformBundledScenes() {
+    std::vector<BundledScene> scenes;
+    addScenes(platformUserSceneFolder(), true, scenes);
+    addScenes(platformSceneFolder(), false, scenes);
+    // By name, the user's first; a bundled scene behind a user's one of its name is dropped.
+    std::stable_sort(scenes.begin(), scenes.end(),
+                     [](const BundledScene& a, const BundledScene& b) {
+                         return a.name != b.name ? a.name < b.name : a.users && !b.users;
+                     });
+    std::vector<BundledScene> unique;
+    for (BundledScene& scene : scenes) {
+        if (!unique.empty() && unique.back().name == scene.name) {
+            unique.back().hidesBundled = true;
+            continue;
+        }
+        unique.push_back(std::move(scene));
+    }
+    return unique;
 }
 
 std::string platformScriptPath(const char* name) {
@@ -140,10 +180,9 @@ std::string platformScriptPath(const char* name) {
         isRegularFile(given)) {
         return given;
     }
-    const std::string folder = platformSceneFolder();
-    if (folder.empty()) return given;
     const std::string file =
         endsWith(given, kSceneSuffix) ? given : given + std::string(kSceneSuffix);
-    const std::string bundled = folder + "/" + file;
-    return isRegularFile(bundled) ? bundled : given;
+    std::string found = sceneIn(platformUserSceneFolder(), file);
+    if (found.empty()) found = sceneIn(platformSceneFolder(), file);
+    return found.empty() ? given : found;
 }

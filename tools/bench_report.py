@@ -9,6 +9,8 @@ import json
 import sys
 
 WIND_SHIFTS = ["0", "1", "320", "321", "-319", "639", "6400"]
+# The wind of the scene that frame/run_frame runs (bench/smokedots_bench.cpp).
+FRAME_WIND = "320"
 
 
 def aggregates(report, name):
@@ -34,6 +36,18 @@ def processor_name():
     except OSError:
         pass
     return "unknown processor"
+
+
+def reference_step_frame(times):
+    """The frame with the reference step: runFrame's time with the production step's time
+    at the benchmark scene's wind exchanged for the reference step's (the core has no
+    switch for the step); None when a row is missing."""
+    names = ["frame/run_frame", f"smoke_step/production/wind:{FRAME_WIND}",
+             f"smoke_step/reference/wind:{FRAME_WIND}"]
+    if any(name not in times for name in names):
+        return None
+    run_frame, production, reference = (times[name] for name in names)
+    return run_frame - production + reference
 
 
 def print_report(report, times, spreads):
@@ -70,18 +84,17 @@ def print_report(report, times, spreads):
         ("palette_conversion", "palette conversion of 64,000 pixels to 32-bit colours"),
         ("frame/points_and_dots", "point list and dot stamps alone (no smoke, no copy)"),
         ("frame/run_frame", "whole frame: runFrame (production step)"),
-        ("frame/mirrored_production", "whole frame: stages called by the benchmark, production step"),
-        ("frame/mirrored_reference", "whole frame: stages called by the benchmark, reference step"),
     ]:
         if name in times:
             print(f"| {label} | {times[name] / 1e3:.2f} | {spread(name)} |")
+    reference_frame = reference_step_frame(times)
+    if reference_frame is not None:
+        print(f"| whole frame with the reference step (runFrame, its step exchanged at wind "
+              f"{FRAME_WIND}) | {reference_frame / 1e3:.2f} | |")
     print()
-    if "frame/run_frame" in times and "frame/mirrored_reference" in times:
-        frame = times["frame/mirrored_reference"] / times["frame/run_frame"]
+    if reference_frame is not None:
+        frame = reference_frame / times["frame/run_frame"]
         print(f"Whole headless frame: production {frame:.1f}× faster than with the reference step")
-    if "frame/mirrored_production" in times and "frame/mirrored_reference" in times:
-        frame = times["frame/mirrored_reference"] / times["frame/mirrored_production"]
-        print(f"Same stages, only the step swapped: {frame:.1f}× faster")
 
 
 def plot(times, target, path):
@@ -107,11 +120,10 @@ def plot(times, target, path):
     steps.set_ylabel("median time per step (µs, log scale)")
     steps.set_title("Smoke step")
     steps.legend()
-    names = ["frame/mirrored_reference", "frame/run_frame", "frame/points_and_dots",
-             "present_frame", "palette_conversion"]
+    names = ["frame/run_frame", "frame/points_and_dots", "present_frame", "palette_conversion"]
     labels = ["frame,\nreference\nstep", "frame\n(runFrame)", "points\nand dots",
               "present-\nFrame", "palette\nconversion"]
-    values = [times[n] / 1e3 for n in names]
+    values = [reference_step_frame(times) / 1e3] + [times[n] / 1e3 for n in names]
     frames.bar(labels, values, color=["tab:blue", "tab:orange", "tab:gray", "tab:gray",
                                       "tab:gray"])
     frames.set_yscale("log")

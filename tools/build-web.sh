@@ -24,6 +24,9 @@ rm -rf "$site"
 mkdir -p "$site/scenes"
 cp web/index.html web/*.css web/*.js web/manifest.webmanifest "$build/smokedots.js" "$build/smokedots.wasm" "$site"/
 cp -r web/icons "$site"/
+# The scene studio's modules.
+mkdir -p "$site/studio"
+cp web/studio/*.js web/studio/*.css "$site/studio/"
 cp examples/*.scene "$site/scenes/"
 # The scene menu's list, in file-name order.
 (cd examples && printf '%s\n' *.scene) |

@@ -74,6 +74,9 @@ done
 cd "$work"
 "$program" galaxy --display=none --frames=10 </dev/null >galaxy.out
 grep -q 'Frames per second' galaxy.out || { echo "smokedots galaxy printed no report" >&2; exit 1; }
+scene_folder=$(cd "$(dirname "$program")/../share/smokedots/scenes" && pwd -P)
+"$program" --help | grep -qxF "The bundled scenes are in $scene_folder." ||
+  { echo "--help does not name the installed scenes ($scene_folder)" >&2; exit 1; }
 "$program" --list-scenes >scenes.txt
 grep -q '^galaxy ' scenes.txt || { echo "--list-scenes lacks galaxy" >&2; exit 1; }
 MANWIDTH=80 "${manual[@]}" >manual.txt

@@ -29,6 +29,18 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
   UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-sanitize --output-on-failure -j "$jobs" | tee build-sanitize/ctest.log
 
+# The page's own modules (the scene studio's reading and writing of the script), as tables
+# in node, against the native program of the release build where they compare with it.
+stage "page modules in node"
+modules_passed=0
+if command -v node >/dev/null; then
+  SMOKEDOTS_NATIVE=build/smokedots node --test --test-reporter=tap web/tests/studio/ | tee build/page-modules.log |
+    grep -E '^(not ok|# (pass|fail|skipped) )'
+  modules_passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/page-modules.log)
+else
+  echo "page module tests skipped: they need node"
+fi
+
 # The web page: the show compiled to WebAssembly and tested in Debian's chromium against
 # the native program. Skipped, with a line saying so, when emscripten or chromium is absent.
 stage "web build and browser tests"
@@ -100,4 +112,4 @@ count() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/
 read -r total_release failed_release < <(count build/ctest.log)
 read -r total_sanitize failed_sanitize < <(count build-sanitize/ctest.log)
 failed=$((failed_release + failed_sanitize + web_failed))
-echo "tests: $((total_release + total_sanitize - failed_release - failed_sanitize + web_passed)) passed, $failed failed"
+echo "tests: $((total_release + total_sanitize - failed_release - failed_sanitize + web_passed + modules_passed)) passed, $failed failed"

@@ -36,8 +36,10 @@ function load(name) {
   loading.add(name);
   const source = read(name);
   const imports = [];
-  const body = source.replace(/^import \{([^}]*)\} from '\.\/([\w.]+)';\n/gm, (_, names, from) => {
-    imports.push([names.split(',').map((n) => n.trim()).filter(Boolean), from]);
+  // A module is named by its path in the site; imports are relative to the importing one.
+  const body = source.replace(/^import \{([^}]*)\} from '(\.\.?\/[\w./]+)';\n/gm, (_, names, from) => {
+    imports.push([names.split(',').map((n) => n.trim()).filter(Boolean),
+      path.posix.normalize(path.posix.join(path.posix.dirname(name), from))]);
     return '';
   });
   const exports = [...body.matchAll(/^export (?:async function|function|class|const|let) (\w+)/gm)].map((m) => m[1]);
@@ -61,7 +63,7 @@ const inScript = (text) => text.replace(/<\/script/gi, '<\\/script');
 let page = read('index.html')
   .replace(/<link rel="icon"[^>]*>/, '<link rel="icon" href="data:,">')
   .replace(/<link rel="manifest"[^>]*>\n/, '')
-  .replace('<link rel="stylesheet" href="style.css">', () => `<style>\n${read('style.css')}</style>`)
+  .replace(/<link rel="stylesheet" href="([\w./]+)">/g, (_, sheet) => `<style>\n${read(sheet)}</style>`)
   .replace('<script src="smokedots.js"></script>\n', '')
   .replace('<script type="module" src="app.js"></script>\n', '')
   .replace(/<script>\n  \/\/ Opened as a file[\s\S]*?<\/script>\n/, '');

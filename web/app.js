@@ -4,13 +4,17 @@
 // Nothing moves the focus but the user and the Run button, which takes it to the show.
 import { draftOf, saveDraft } from './drafts.js';
 import { Editor } from './editor.js';
+import { Gallery } from './gallery.js';
 import { showKeyAction } from './keys.js';
 import { fromEditor, toEditor } from './line_ends.js';
 import { Player } from './player.js';
+import { Recording, recordingSupported } from './recorder.js';
 import { Screen } from './screen.js';
 import { LinkError, decodeFragment, encodeScene, fragmentParts, kMaxLinkLength, linkFor, sceneTooLarge } from './share.js';
 import { TextScreen } from './text_screen.js';
 import { checkScene, preloadModule, smokeStepTarget, startRun } from './run.js';
+// studio: the scene studio beside the editor (web/studio/).
+import { mountStudio } from './studio/studio.js';
 
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
@@ -18,6 +22,7 @@ const textScreen = new TextScreen($('text-screen'));
 const editor = new Editor({
   source: $('source'),
   gutter: $('gutter'),
+  marks: $('marks'),
   ruler: $('ruler'),
   rulerFields: $('ruler-fields'),
   rulerScale: $('ruler-scale'),
@@ -182,16 +187,22 @@ function makeHost(text, name, { autoplay = false } = {}) {
     // The player holds the show after a shown frame while paused, unless a step or a key
     // lets it go on.
     frameHeld() {
-      if (host.retired || host.keys > 0 || !player.paused) return false;
+      if (host.retired || host.keys > 0) return false;
+      if (recording?.behind()) return true;  // the recording's encoder catches up first
+      if (!player.paused) return false;
       if (host.stepCredits > 0) {
         host.stepCredits -= 1;
         return false;
       }
       return true;
     },
+    frameHeldNow() {
+      if (host.retired || host.keys > 0) return false;
+      return Boolean(recording?.behind()) || (player.paused && host.stepCredits === 0);
+    },
     whenReleased(wakeUp) {
       releaseWaiters.push(wakeUp);
-      if (host.retired || host.keys > 0 || !player.paused || host.stepCredits > 0) wake(releaseWaiters);
+      if (!host.frameHeldNow()) wake(releaseWaiters);
     },
     release({ step = false } = {}) {
       if (step) host.stepCredits += 1;
@@ -321,6 +332,24 @@ function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, auto
   return host;
 }
 
+// studio: a change made with the studio's controls runs the show again. A show under way
+// goes on from the frame on the screen, shown again as the change makes it (from the first
+// frame when the scene's structure changed), paused or playing as the player was;
+// otherwise the new run waits for its start key as usual.
+const studio = mountStudio({
+  container: $('studio'),
+  source: $('source'),
+  stage: $('stage'),
+  live: {
+    rerun({ fromStart }) {
+      const before = activeRun;
+      const showing = Boolean(before && before.graphics && !before.ended && !before.retired);
+      const startFrame = showing && !fromStart ? Math.max(0, player.frame - 1) : 0;
+      run(editorScene(), { autoplay: showing, startFrame });
+    },
+  },
+});
+
 const sceneLabel = (name) => (name === kEditedName ? 'your scene' : name.replace(/\.scene$/, ''));
 
 // The scene into the editor (its carriage returns marked) and onto the show. An edited
@@ -337,6 +366,7 @@ function loadScene(text, name, options = {}) {
   lineEnd = shown.lineEnd;
   editor.setText(shown.text, { undoable: edited });
   edited = false;
+  studio.refresh();
   const host = run(text, options);
   if (replaced) {
     showMessage(`Your edit of ${sceneLabel(replaced)} was replaced: Ctrl+Z in the editor brings it back, and it is kept in this browser.`,
@@ -577,6 +607,30 @@ $('png').addEventListener('click', async () => {
   download(await screen.toPngBlob(), 'smokedots.png');
 });
 $('fullscreen').addEventListener('click', () => toggleFullscreen());
+
+// Record: a clip from the frame on the screen on, downloaded as NAME.webm when it stops.
+let recording = null;
+function toggleRecording(seconds = Number($('record-length').value)) {
+  if (recording) {
+    recording.stop();
+    return;
+  }
+  const name = sceneName.replace(/\.scene$/, '') || 'smokedots';
+  recording = new Recording($('screen'), {
+    seconds,
+    ready: () => activeRun?.release(),
+    done: (blob) => {
+      recording = null;
+      screen.onFrame = null;
+      $('record').textContent = 'Record';
+      download(blob, `${name}.webm`);
+    },
+  });
+  screen.onFrame = () => recording?.addFrame();
+  $('record').textContent = 'Stop recording';
+}
+if (recordingSupported()) $('record').addEventListener('click', () => toggleRecording());
+else $('recording').hidden = true;
 // Open file: a .scene file from the machine, run as it is; Save file: the editor's scene.
 $('open-file').addEventListener('click', () => $('file').click());
 $('file').addEventListener('change', async (event) => {
@@ -614,6 +668,8 @@ window.addEventListener('hashchange', () => {
   openFragment();
 });
 
+const gallery = new Gallery({ details: $('gallery'), list: $('gallery-list'), fetchScene, choose: chooseBundled });
+
 // Embed mode ("#embed&scene=..."): only the screen and a small play button, for a frame in
 // another page.
 function applyEmbedMode() {
@@ -635,6 +691,7 @@ async function start() {
   } catch (error) {
     showMessage(`The list of scenes cannot be loaded: ${error.message}`);
   }
+  gallery.show(names);
   const menu = $('scenes');
   menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
   const bundled = () => chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
@@ -682,6 +739,7 @@ window.smokedotsPage = {
       const shown = toEditor(text);
       lineEnd = shown.lineEnd;
       editor.setText(shown.text);
+      studio.refresh();
     }
     const host = run(text, options);
     return host ? host.id : null;
@@ -722,6 +780,13 @@ window.smokedotsPage = {
   editorScene,
   diagnostics: () => editor.diagnostics.slice(),
   share,
+  // Starts a recording of seconds (0: until called again), or stops the one going.
+  record: (seconds) => toggleRecording(seconds),
   smokeStepTarget,
+  // Opens the gallery; resolves when its thumbnails are drawn.
+  galleryThumbnails: () => {
+    $('gallery').open = true;
+    return gallery.renderThumbnails();
+  },
   ready: start(),
 };

@@ -10,6 +10,8 @@ source_dir=$2
 build_dir=$(dirname "$program")
 
 work=$(mktemp -d)
+# The user's own scene folder stays out of what is checked here.
+export XDG_DATA_HOME="$work/no-data"
 trap 'rm -rf "$work"' EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

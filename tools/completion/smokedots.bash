@@ -1,32 +1,64 @@
 # Bash completion for smokedots: its options (as --help lists them), the values of
-# --display, file names for the screenshot and the recording, and for the script both
-# scene files and the names of the bundled scenes (as smokedots --list-scenes prints them).
+# --display, file names for the screenshot and the recording, images and text files for
+# the drawing after --picture=N, and for the script both scene files and the names of the
+# user's and the bundled scenes (as smokedots --list-scenes prints them). Names are only
+# ever compared and handed to bash, never evaluated: a scene called $(id).scene is a name
+# like any other, and readline quotes it when it is put on the line.
+_smokedots_matching() {  # PREFIX: the lines of standard input that start with PREFIX
+    local name
+    while IFS= read -r name; do
+        [[ $name == "$1"* ]] && printf '%s\n' "$name"
+    done
+}
+
 _smokedots() {
-    # The whole word before the cursor, also when bash splits it at "=".
+    # The whole word before the cursor, also when bash splits it at "=", and the two
+    # words before it.
     local line=${COMP_LINE:0:COMP_POINT}
     local word=${line##*[[:space:]]}
+    local before=${line%"$word"}
+    before=${before%"${before##*[![:space:]]}"}
+    local previous=${before##*[[:space:]]}
+    local earlier=${before%"$previous"}
+    earlier=${earlier%"${earlier##*[![:space:]]}"}
+    earlier=${earlier##*[[:space:]]}
     local program=${COMP_WORDS[0]}
-    local IFS=$'\n'
     local replies=()
+    local name
+    if [[ $previous == --picture=* || $earlier == --picture ]] && [[ $word != -* ]]; then
+        # The drawing: PNG images and text files, and folders to go into.
+        while IFS= read -r name; do
+            local lower=${name,,}
+            [[ -d $name || $lower == *.png || $lower == *.txt ]] && replies+=("$name")
+        done < <(compgen -f -- "$word")
+        compopt -o filenames 2>/dev/null
+        COMPREPLY=("${replies[@]}")
+        return
+    fi
     case $word in
         --display=*)
-            replies=($(compgen -P "--display=" -W $'window\nterminal\nnone' -- "${word#*=}"))
+            mapfile -t replies < <(printf '%s\n' window terminal none |
+                _smokedots_matching "${word#*=}")
+            replies=("${replies[@]/#/--display=}")
             ;;
         --screenshot=* | --record=*)
-            replies=($(compgen -P "${word%%=*}=" -f -- "${word#*=}"))
+            mapfile -t replies < <(compgen -f -- "${word#*=}")
+            replies=("${replies[@]/#/${word%%=*}=}")
             compopt -o filenames 2>/dev/null
             ;;
         -*)
-            local options
-            options=$("$program" --help 2>/dev/null | sed -n 's/^  \(-[[:alnum:]], \)\{0,1\}\(--[a-z-]*=\{0,1\}\).*/\2/p')
-            replies=($(compgen -W "$options" -- "$word"))
+            mapfile -t replies < <("$program" --help 2>/dev/null |
+                sed -n 's/^  \(-[[:alnum:]], \)\{0,1\}\(--[a-z-]*=\{0,1\}\).*/\2/p' |
+                _smokedots_matching "$word")
             [[ ${#replies[@]} -eq 1 && ${replies[0]} == *= ]] && compopt -o nospace 2>/dev/null
             ;;
         *)
-            local scenes
-            scenes=$("$program" --list-scenes 2>/dev/null | cut -d ' ' -f 1)
-            replies=($(compgen -W "$scenes" -- "$word") $(compgen -f -X '!*.scene' -- "$word")
-                $(compgen -d -- "$word"))
+            # A scene's name runs up to the two spaces before the column of its source.
+            mapfile -t replies < <("$program" --list-scenes 2>/dev/null | sed 's/  .*//' |
+                _smokedots_matching "$word")
+            while IFS= read -r name; do
+                [[ -d $name || $name == *.scene ]] && replies+=("$name")
+            done < <(compgen -f -- "$word")
             compopt -o filenames 2>/dev/null
             ;;
     esac

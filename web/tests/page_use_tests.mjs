@@ -3,9 +3,12 @@
 // phone widths, the exact bytes of a scene, and the player (pause, step, seek, links that
 // play). Each test takes the session of page_tests.mjs: { browser, server, openPage,
 // closePage, state, waitFor, waitForPrompt, waitForEnd, native, fromProject }.
+import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import zlib from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
+import lighthouse from 'lighthouse';
+import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import { check, checkEqual, nativeShow, pngRgb } from './support.mjs';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -121,8 +124,9 @@ export function keyboardOnlyWalk(s) {
       if (reached.includes(id)) break;
       reached.push(id);
     }
-    for (const id of ['scenes', 'run', 'share', 'png', 'fullscreen', 'show', 'play', 'step', 'restart',
-      'seek-frame', 'text-screen', 'source']) {
+    for (const id of ['scenes', 'run', 'share', 'png', 'open-file', 'save-file', 'fullscreen', 'gallery-toggle',
+      'show', 'play', 'step', 'restart', 'seek-frame', 'seek-go', 'record', 'record-length', 'keys-toggle',
+      'text-screen', 'source']) {
       check(reached.includes(id), `Tab reaches ${id} (reached: ${reached.join(' ')})`);
     }
     // Shift+Tab goes back the same way.
@@ -130,7 +134,7 @@ export function keyboardOnlyWalk(s) {
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
     await page.keyboard.up('Shift');
-    checkEqual(await activeId(page), 'fullscreen', 'Shift+Tab from the show');
+    checkEqual(await activeId(page), 'gallery-toggle', 'Shift+Tab from the show');
     // Run from the keyboard: the show takes the focus; a key starts it, another ends it.
     await page.focus('#run');
     await page.keyboard.press('Enter');
@@ -449,5 +453,141 @@ export function thePageWorksOffline(s) {
     const message = await plain.$eval('#message', (box) => (box.hidden ? '' : box.textContent));
     check(/needs a web server .*smokedots\.html/.test(message), `from file://: ${JSON.stringify(message)}`);
     await plain.close();
+  };
+}
+
+// A recording of two seconds started at frame 150 (a link at that frame, paused): a
+// 960 x 720 WebM of 140 frames lasting two seconds, one video frame per show frame, whose
+// first frame is the native frame 150 within the codec's loss.
+export function aClipIsRecorded(s) {
+  return async () => {
+    const scenePath = s.fromProject('examples/galaxy.scene');
+    const expected = nativeShow(s.native, scenePath, 150).rgb;
+    const plain = await s.openPage();
+    const link = await plain.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(plain);
+    const folder = fs.mkdtempSync('/tmp/smokedots-record-');
+    const page = await s.openPage(`${link}&frame=150`);
+    const cdp = await page.createCDPSession();
+    await cdp.send('Browser.setDownloadBehavior', { behavior: 'allow', downloadPath: folder });
+    await s.waitFor(page, () => window.smokedotsPage.state()?.frame === 150);
+    await page.evaluate(() => window.smokedotsPage.record(2));
+    const before = (await s.state(page)).framesPresented;
+    await page.click('#play');
+    const clip = `${folder}/scene.webm`;
+    for (let i = 0; i < 200 && !fs.existsSync(clip); i += 1) await pause(50);
+    await pause(300);  // the download is complete
+    const shown = (await s.state(page)).framesPresented - before;
+    await s.closePage(page);
+    try {
+      check(fs.existsSync(clip), `no clip downloaded: ${fs.readdirSync(folder).join(' ')}`);
+      const probe = JSON.parse(execFileSync('ffprobe', ['-v', 'error', '-count_frames', '-show_streams',
+        '-show_format', '-of', 'json', clip]).toString());
+      const video = probe.streams[0];
+      checkEqual(`${video.width}x${video.height}`, '960x720', 'size');
+      checkEqual(Number(video.nb_read_frames), 140, 'video frames in two seconds at 70 a second');
+      check(shown >= 139, `the show presented ${shown} frames while recording`);
+      const seconds = Number(probe.format.duration);
+      check(Math.abs(seconds - 2) < 0.05, `the clip lasts ${seconds} s`);
+      // The first frame, sampled at the middle of each screen pixel, against the native one.
+      const rgb = execFileSync('ffmpeg', ['-v', 'error', '-i', clip, '-frames:v', '1', '-f', 'rawvideo',
+        '-pix_fmt', 'rgb24', '-'], { maxBuffer: 16 << 20 });
+      let error = 0;
+      for (let y = 0; y < 200; y += 1) {
+        for (let x = 0; x < 320; x += 1) {
+          const at = (Math.floor(y * 3.6 + 1.8) * 960 + x * 3 + 1) * 3;
+          for (let c = 0; c < 3; c += 1) error += Math.abs(rgb[at + c] - expected[(y * 320 + x) * 3 + c]);
+        }
+      }
+      const mean = error / (320 * 200 * 3);
+      check(mean < 8, `the first frame differs from the native frame 150 by ${mean.toFixed(2)} on average`);
+    } finally {
+      fs.rmSync(folder, { recursive: true, force: true });
+    }
+  };
+}
+
+// Lighthouse on its desktop setting, in the tests' own chromium (Debian's): accessibility
+// 100, best practices at least 95, performance at least 90.
+export function lighthouseScores(s) {
+  return async () => {
+    const page = await s.browser.newPage();
+    const { lhr } = await lighthouse(s.server.url, { output: 'json', logLevel: 'error',
+      onlyCategories: ['performance', 'accessibility', 'best-practices'] }, desktopConfig, page);
+    await page.close();
+    const score = (id) => Math.round(lhr.categories[id].score * 100);
+    const failing = Object.values(lhr.audits)
+      .filter((a) => a.score !== null && a.score < 1 && ['binary', 'numeric'].includes(a.scoreDisplayMode))
+      .map((a) => `${a.id} ${a.displayValue ?? a.score}`);
+    console.log(`      lighthouse: performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
+      `best practices ${score('best-practices')}; below full marks: ${failing.join(', ') || 'none'}`);
+    checkEqual(score('accessibility'), 100, 'accessibility');
+    check(score('best-practices') >= 95, `best practices ${score('best-practices')}`);
+    check(score('performance') >= 90, `performance ${score('performance')}`);
+  };
+}
+
+// Findings are underlined at their columns, F8 and Shift+F8 take the caret to them and say
+// them, and hovering shows the message.
+export function findingsAreUnderlined(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.run('# edited\nir 2\niy 3\n'));
+    await s.waitFor(page, () => window.smokedotsPage.diagnostics().filter((d) => d.line).length >= 2);
+    const marks = await page.$$eval('#marks .warning', (spans) => spans.map((m) => m.textContent));
+    checkEqual(marks.join(','), '2,3', 'the underlined columns');
+    await page.focus('#source');
+    const caret = () => page.evaluate(() => {
+      const source = document.getElementById('source');
+      const before = source.value.slice(0, source.selectionStart).split('\n');
+      return `${before.length}:${before[before.length - 1].length + 1}`;
+    });
+    await page.keyboard.press('F8');
+    checkEqual(await caret(), '2:4', 'F8 goes to the first finding');
+    await page.keyboard.press('F8');
+    checkEqual(await caret(), '3:4', 'F8 again to the next');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('F8');
+    await page.keyboard.up('Shift');
+    checkEqual(await caret(), '2:4', 'Shift+F8 back');
+    await s.waitFor(page, () => /^Line 2, column 4: warning: roll increment/.test(document.getElementById('ruler-say').textContent));
+    const mark = await page.$eval('#marks .warning', (m) => {
+      const box = m.getBoundingClientRect();
+      return [box.x + box.width / 2, box.y + box.height / 2];
+    });
+    await page.mouse.move(mark[0], mark[1]);
+    check(/^warning: roll increment/.test(await page.$eval('#source', (t) => t.title)), 'the message on hover');
+    await s.closePage(page);
+  };
+}
+
+// The gallery: a card for each bundled scene with its description, and a thumbnail the
+// module renders that is the native frame 300.
+export function theGalleryShowsEveryScene(s) {
+  return async () => {
+    const names = fs.readdirSync(s.fromProject('examples')).filter((n) => n.endsWith('.scene')).sort();
+    const expected = nativeShow(s.native, s.fromProject('examples/galaxy.scene'), 300).rgb;
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.galleryThumbnails());
+    const cards = await page.$$eval('.scene-card', (all) => all.map((card) => ({
+      name: card.querySelector('.scene-name').textContent,
+      about: card.querySelector('.scene-about').textContent,
+      src: card.querySelector('img').src,
+      alt: card.querySelector('img').alt,
+    })));
+    checkEqual(cards.map((c) => c.name).join(' '), names.map((n) => n.replace(/\.scene$/, '')).join(' '), 'the cards');
+    for (const card of cards) {
+      check(card.about.length > 10 && card.src.startsWith('data:image/png'), `${card.name}: ${JSON.stringify(card)}`);
+    }
+    const galaxy = cards.find((c) => c.name === 'galaxy');
+    checkEqual(galaxy.about, 'a spiral galaxy winds up into three arms and collapses into rings', 'description');
+    const png = Buffer.from(galaxy.src.slice(galaxy.src.indexOf(',') + 1), 'base64');
+    check(pngRgb(png).equals(expected), "galaxy's thumbnail is the native frame 300");
+    await checkAxe(page, 'gallery open');
+    await page.$$eval('.scene-card', (all) => all[1].click());
+    await s.waitFor(page, (name) => window.smokedotsPage.editorText().startsWith(`# ${name}`), cards[1].name);
+    await s.closePage(page);
   };
 }

@@ -1,0 +1,77 @@
+// The studio's calls into the show's module, on one idle instance of its own (it runs
+// nothing by itself): drawings into od blocks with --picture's own code, and where the
+// pictures' dots land on the screen over the whole show.
+import { preloadModule } from '../run.js';
+
+let instance = null;
+
+function idle() {
+  if (!instance) {
+    instance = preloadModule().then((module) => {
+      const settings = {
+        noInitialRun: true,
+        print: () => {},
+        printErr: () => {},
+        instantiateWasm(imports, receive) {
+          WebAssembly.instantiate(module, imports).then((made) => receive(made, module));
+          return {};
+        },
+      };
+      return createSmokedots(settings);
+    });
+  }
+  return instance;
+}
+
+const kDrawingFile = 'studio-drawing';
+const kSceneFile = 'studio.scene';
+
+// A text drawing (bytes) into the block of object: { block, dots, thinnedFrom, error }.
+export async function blockFromTextDrawing(bytes, object) {
+  const module = await idle();
+  module.FS.writeFile(kDrawingFile, bytes);
+  return JSON.parse(module.ccall('smokedots_picture_block', 'string',
+    ['string', 'number', 'number', 'number', 'number', 'number'], [kDrawingFile, 0, 0, 0, 0, object]));
+}
+
+// An image's grey and alpha bytes (width x height each) into the block of object.
+export async function blockFromImage({ width, height, grey, alpha }, object, invert) {
+  const module = await idle();
+  const bytes = new Uint8Array(2 * width * height);
+  bytes.set(grey, 0);
+  bytes.set(alpha, width * height);
+  module.FS.writeFile(kDrawingFile, bytes);
+  return JSON.parse(module.ccall('smokedots_picture_block', 'string',
+    ['string', 'number', 'number', 'number', 'number', 'number'],
+    [kDrawingFile, 1, width, height, invert ? 1 : 0, object]));
+}
+
+// { drawn: [x0, y0, x1, y1], objects: [{ object, steps, stepsClipped, reach, outside }] }
+export async function screenReach(sceneBytes) {
+  const module = await idle();
+  module.FS.writeFile(kSceneFile, sceneBytes);
+  return JSON.parse(module.ccall('smokedots_screen_reach', 'string', ['string'], [kSceneFile]));
+}
+
+// A PNG (or any image the browser reads) as grey and alpha bytes. The grey is the
+// luminance of the colours (Rec. 709 weights on linear light, as PNG readers convert
+// colour to grey); a grey image keeps its own values.
+export async function imagePixels(blob) {
+  const bitmap = await createImageBitmap(blob, { premultiplyAlpha: 'none', colorSpaceConversion: 'none' });
+  const canvas = new OffscreenCanvas(bitmap.width, bitmap.height);
+  const context = canvas.getContext('2d');
+  context.drawImage(bitmap, 0, 0);
+  const { data } = context.getImageData(0, 0, bitmap.width, bitmap.height);
+  const pixels = bitmap.width * bitmap.height;
+  const grey = new Uint8Array(pixels);
+  const alpha = new Uint8Array(pixels);
+  const linear = (v) => { const c = v / 255; return c <= 0.04045 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4; };
+  const encoded = (l) => (l <= 0.0031308 ? 12.92 * l : 1.055 * l ** (1 / 2.4) - 0.055);
+  for (let i = 0; i < pixels; i += 1) {
+    const [r, g, b] = [data[4 * i], data[4 * i + 1], data[4 * i + 2]];
+    grey[i] = r === g && g === b ? r
+      : Math.round(255 * encoded(0.2126 * linear(r) + 0.7152 * linear(g) + 0.0722 * linear(b)));
+    alpha[i] = data[4 * i + 3];
+  }
+  return { width: bitmap.width, height: bitmap.height, grey, alpha };
+}

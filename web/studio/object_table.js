@@ -1,0 +1,76 @@
+// The objects of the show as a table in show order: each one's dots and the frames it is
+// shown, moved by dragging a row or with its Up and Down buttons (Alt+Up and Alt+Down on
+// the row). The number of objects that take part is a setting of its own above it.
+import { el } from './dom.js';
+import { draggedOrder, movedOrder, readObjects, reorderObjects } from './objects.js';
+import { durationField, fieldById, writeSetting } from './settings.js';
+import { settingControl } from './settings_panel.js';
+
+export class ObjectTable {
+  constructor(studio) {
+    this.studio = studio;
+    this.count = settingControl(studio, fieldById('os'));
+    this.body = el('tbody');
+    this.table = el('table', { className: 'object-table' },
+      el('caption', { text: 'Objects in the order they are shown' }),
+      el('thead', {}, el('tr', {},
+        el('th', { scope: 'col', text: 'Object' }), el('th', { scope: 'col', text: 'Dots' }),
+        el('th', { scope: 'col', text: 'Frames shown' }), el('th', { scope: 'col', text: 'Move' }))),
+      this.body);
+    this.element = el('section', { className: 'studio-part', 'aria-labelledby': 'studio-objects-title' },
+      el('h3', { id: 'studio-objects-title', text: 'Objects' }), this.count.element, this.table);
+  }
+
+  move(order) {
+    this.studio.change(reorderObjects(this.studio.text, order));
+  }
+
+  refresh(text) {
+    this.count.refresh(text);
+    const { objects } = readObjects(text);
+    const focusedRow = this.body.contains(document.activeElement) ? document.activeElement.closest('tr') : null;
+    const focusedWhat = focusedRow ? [Number(focusedRow.dataset.position), document.activeElement.dataset.what] : null;
+    this.body.replaceChildren(...objects.map((object, position) => this.row(object, position, objects.length)));
+    if (focusedWhat) {
+      const row = this.body.rows[Math.min(focusedWhat[0], this.body.rows.length - 1)];
+      row?.querySelector(`[data-what="${focusedWhat[1]}"]`)?.focus();
+    }
+  }
+
+  row(object, position, length) {
+    const spec = durationField(object.number);
+    const duration = el('input', { type: 'number', min: spec.min, max: spec.max, step: 1, 'data-what': 'duration',
+      'aria-label': `Frames object ${object.number} is shown (${spec.min}–${spec.max})`,
+      value: object.duration ?? '' });
+    duration.addEventListener('change', () => {
+      if (duration.value !== '') this.studio.change(writeSetting(this.studio.text, spec, Number(duration.value)));
+    });
+    const moveButton = (what, label, direction) => el('button', { type: 'button', text: label, 'data-what': what,
+      'aria-label': `Move object ${object.number} ${what}`, disabled: position + direction < 0 || position + direction >= length,
+      onclick: () => this.move(movedOrder(length, position, direction)) });
+    const row = el('tr', { draggable: 'true', tabindex: '-1' },
+      el('th', { scope: 'row', text: String(object.number) }),
+      el('td', { text: object.dots === null ? 'no picture' : String(object.dots) }),
+      el('td', {}, duration),
+      el('td', {}, moveButton('up', '↑', -1), moveButton('down', '↓', 1)));
+    row.dataset.position = String(position);
+    row.addEventListener('keydown', (event) => {
+      if (!event.altKey || (event.key !== 'ArrowUp' && event.key !== 'ArrowDown')) return;
+      event.preventDefault();
+      this.move(movedOrder(length, position, event.key === 'ArrowUp' ? -1 : 1));
+    });
+    row.addEventListener('dragstart', (event) => {
+      event.dataTransfer.setData('text/x-smokedots-object', String(position));
+      event.dataTransfer.effectAllowed = 'move';
+    });
+    row.addEventListener('dragover', (event) => {
+      if (event.dataTransfer.types.includes('text/x-smokedots-object')) event.preventDefault();
+    });
+    row.addEventListener('drop', (event) => {
+      event.preventDefault();
+      const from = Number(event.dataTransfer.getData('text/x-smokedots-object'));
+      if (from !== position) this.move(draggedOrder(length, from, position));
+    });
+    return row;
+  }
+}

@@ -1,0 +1,65 @@
+// The scene studio beside the editor: the picture painter, the palette editor, the
+// setting controls, the object table and the off-screen overlay. The editor's text is the
+// only state: every control shows what the text says (refreshed on every edit) and writes
+// its change into the text as one undo step. Each change runs the show again at once:
+// from the frame it had reached, or from the start when the scene's structure (its lines'
+// commands) changed.
+import { el } from './dom.js';
+import { ObjectTable } from './object_table.js';
+import { Overlay } from './overlay.js';
+import { Painter } from './painter.js';
+import { PaletteEditor } from './palette_editor.js';
+import { SettingsPanel } from './settings_panel.js';
+import { splitLines } from './script_text.js';
+import { writeText } from './text_write.js';
+
+// The commands of the script's lines in order: what a change must keep for the show to
+// go on from the frame it had reached.
+export function structureOf(text) {
+  return splitLines(text).map((line) => (/^[a-z]/.test(line) ? line.slice(0, 2) : '')).join('\n');
+}
+
+export class Studio {
+  // source: the editor's text area; stage: the element holding the screen; live: { rerun({
+  // fromStart }) } runs the show on the editor's new text.
+  constructor({ container, source, stage, live }) {
+    this.source = source;
+    this.live = live;
+    this.liveToggle = el('input', { type: 'checkbox', checked: true });
+    this.painter = new Painter(this);
+    this.palette = new PaletteEditor(this);
+    this.settings = new SettingsPanel(this);
+    this.objects = new ObjectTable(this);
+    this.overlay = new Overlay(this, stage);
+    this.parts = [this.painter, this.palette, this.settings, this.objects, this.overlay];
+    container.append(
+      el('h2', { text: 'Studio' }),
+      el('label', { className: 'studio-live' }, this.liveToggle, ' Run every change at once'),
+      el('div', { className: 'studio-parts' }, ...this.parts.map((part) => part.element)));
+    source.addEventListener('input', () => this.refresh());
+    this.refresh();
+  }
+
+  get text() {
+    return this.source.value;
+  }
+
+  refresh() {
+    const text = this.text;
+    for (const part of this.parts) part.refresh(text);
+  }
+
+  // A control's new text: written as one undo step, shown by every control, and run.
+  change(newText) {
+    const before = this.text;
+    if (!writeText(this.source, newText)) return;
+    this.refresh();
+    if (this.liveToggle.checked && this.live) {
+      this.live.rerun({ fromStart: structureOf(before) !== structureOf(newText) });
+    }
+  }
+}
+
+export function mountStudio(options) {
+  return new Studio(options);
+}
