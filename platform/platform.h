@@ -72,6 +72,11 @@ void platformPresentVideo();
 // One line on standard error, for the user: what went wrong and where. A line feed is
 // added. Standard output is never touched by it.
 void platformReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// True when colour on standard error is welcome by the usual rules: it is a terminal,
+// TERM is not "dumb", and NO_COLOR is unset or empty.
+bool platformErrorWantsColour();
+// True when standard error is a terminal.
+bool platformErrorIsTerminal();
 // A path as messages show it: between single quotes, every control byte, backslash and
 // byte outside a well-formed UTF-8 character written as an escape (\n, \t, \r, \\, \x1b),
 // so that the message stays one line and the terminal shows the path instead of obeying
@@ -114,6 +119,7 @@ void* platformAllocateBlock(std::size_t bytes);
 // the process end as usual. Trials do not nest; platformEndTrial turns the trial off.
 struct PlatformTrial {
     std::string standardOutput;  // what platformPrint would have written
+    bool discardOutput = false;  // true: console text is not kept (a check of a long script)
     std::string standardError;   // what platformReportError would have written
     void (*exitTrap)(int status) = nullptr;
 };
