@@ -472,6 +472,8 @@ TEST(SceneCheck, DiagnosticFormat) {
     SceneDiagnostic scene;
     scene.message = "no tsx line";
     scene.name = "skew";
+    SceneDiagnostic quoting = atLine(1, 1, 1, "IR 0\x1b[2J", "ir 0\x1b[2J", "near-command");
+    quoting.message = "did you mean 'ir 0\x1b[2J'?";
     SceneDiagnostic unopened = stopAt(0, 0, "");
     unopened.message = "cannot open script 'x': No such file or directory";
     const FormatCase cases[] = {
@@ -484,6 +486,9 @@ TEST(SceneCheck, DiagnosticFormat) {
          "a.scene:2:7: warning: m [-Wfield]\nw 1  1\n      ^~~\n"},
         {"stop", stopAt(14, 18, "|..."), false,
          "a.scene:14:18: error: m\n|...\n                 ^\n"},
+        {"a message quoting the script", quoting, false,
+         "a.scene:1:1: warning: did you mean 'ir 0\\x1b[2J'? [-Wnear-command]\nIR 0\\x1b[2J\n^\n"
+         "ir 0\\x1b[2J\n"},
         {"stop without a line", unopened, false,
          "smokedots: error: cannot open script 'x': No such file or directory\n"},
         {"warning in colour", atLine(3, 4, 6, "iy 2", "iy 002"), true,
