@@ -50,7 +50,10 @@ void platformStart(const PlatformOptions& options);
 bool platformCheckOutputFiles(const PlatformOptions& options, const char* scriptPath);
 // Ends the process with status, after restoring the terminal and closing the display.
 // May be called before platformStart. When a write to standard output failed, one line on
-// standard error says so and a status of 0 becomes 1.
+// standard error says so and a status of 0 becomes 1. After a show in the window without
+// a terminal (neither standard input nor standard output is one) and without a frame
+// limit, the window first keeps the text screen (the report) until a key or its close
+// button; a signal meanwhile makes a status of 0 128 + its number.
 [[noreturn]] void platformExit(int status);
 // The status of a show that ended normally: 0 when a key ended it, 128 + the signal's
 // number when a signal did, 1 when the window's display connection was lost or a
@@ -96,10 +99,12 @@ void platformSetCursor(int column, int row);
 // consumes all of its codes. Keys come from the terminal (when standard input is one) and
 // from the window. A signal that ends the show, a close request of the window, and the
 // frame limit of the options (reached once that many frames were presented) count as a
-// key waiting. When standard input is not a terminal and no window is open,
-// platformReadKey returns at once. A signal that comes before the show runs (while
-// platformReadKey waits for the start key, or earlier) ends the process in platformReadKey
-// with the status platformNormalExitStatus gives.
+// key waiting. At the start prompt (text mode) platformReadKey returns at once when
+// standard input is not a terminal, or the show draws into another program's window;
+// during the show without a terminal it waits for the window's key. A signal that comes
+// before the show runs (while platformReadKey waits for the start key, or earlier) ends
+// the process in platformReadKey with the status platformNormalExitStatus gives; the
+// window's close button there ends it with 129, as the terminal hanging up would.
 bool platformKeyWaiting();
 void platformReadKey();
 
