@@ -18,7 +18,6 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -29,6 +28,7 @@
 #include "authoring/scene_reach.h"
 #include "authoring/scene_reading.h"
 #include "motion/motion.h"
+#include "platform/browser/json_text.h"
 
 namespace {
 
@@ -37,24 +37,6 @@ constexpr std::size_t kOutsideLimit = 4000;
 // The rectangle toScreen keeps: a 3 x 3 dot stamped at its edge stays in rows 3..196 and
 // columns 1..318 of the buffer.
 constexpr int kDrawnFirstX = 10, kDrawnLastX = 308, kDrawnFirstY = 6, kDrawnLastY = 194;
-
-void appendString(std::string& json, const std::string& text) {
-    json += '"';
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\\') {
-            json += '\\';
-            json += c;
-        } else if (byte < 0x20 || byte == 0x7f) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
-            json += escaped;
-        } else {
-            json += c;
-        }
-    }
-    json += '"';
-}
 
 std::string fileBytes(const char* path) {
     std::ifstream file(path, std::ios::binary);
@@ -103,10 +85,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* smokedots_picture_block(const char* 
         block = pictureBlock(object, grid);
     }
     json = "{\"block\":";
-    appendString(json, block);
+    appendJsonString(json, block);
     json += ",\"dots\":" + std::to_string(dots) +
             ",\"thinnedFrom\":" + std::to_string(thinnedFrom) + ",\"error\":";
-    appendString(json, error);
+    appendJsonString(json, error);
     json += '}';
     return json.c_str();
 }
