@@ -121,7 +121,7 @@ bool hostWindowOpen(const PlatformOptions& options, const WindowHooks& hooks, st
     const auto open = [&] {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, h.window, &attributes) == 0) {
-            error = "there is no X window " + std::to_string(h.window) + " on this display";
+            error = "there is no such window on this display";
             return;
         }
         const Visual* visual = attributes.visual;

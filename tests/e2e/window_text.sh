@@ -190,6 +190,15 @@ kill "$logo_pid"
 wait "$logo_pid" 2>/dev/null
 logo_pid=
 
+# A window that is not there: one line, status 1, no show running unseen.
+"$program" --window-id=0x7fffff0 "$script" </dev/null >"$work/out" 2>"$work/err" &
+show_pid=$!
+wait_exit "$show_pid" 10
+show_pid=
+[ "$status" = 1 ] || fail "a missing window: status $status, expected 1"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "a missing window: not one line on standard error"
+[ -s "$work/out" ] && fail "a missing window: text on standard output"
+
 # 5. The root window.
 "$program" --root "$script" </dev/null >"$work/out" 2>"$work/err" &
 show_pid=$!
