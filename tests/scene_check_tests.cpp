@@ -523,6 +523,30 @@ TEST(SceneCheck, SilencedWarnings) {
     for (const SceneDiagnostic& warning : silenced.warnings) EXPECT_NE(warning.name, "field");
 }
 
+// A check that keeps its warnings (the page's, --watch's) keeps the first kKeptWarnings and
+// says how many more there were; the streaming check hands every one on.
+TEST(SceneCheck, KeptWarningsAreBounded) {
+    std::string text;
+    for (std::size_t i = 0; i < kKeptWarnings + 50; ++i) text += "ir   1\n";
+    script_test::TempScript script(text);
+    const SceneCheck kept = checkScene(script.path.c_str());
+    ASSERT_EQ(kept.warnings.size(), kKeptWarnings + 1);
+    EXPECT_GT(kept.warningCount, static_cast<std::int64_t>(kKeptWarnings) + 50);
+    const SceneDiagnostic& more = kept.warnings.front();
+    EXPECT_EQ(more.line, 0);
+    EXPECT_EQ(more.message,
+              std::to_string(kept.warningCount - static_cast<std::int64_t>(kKeptWarnings)) +
+                  " more warnings found and not kept");
+    std::int64_t handed = 0;
+    const SceneCheck streamed = checkSceneStreaming(
+        script.path.c_str(),
+        {[](void* count, const SceneDiagnostic&) { ++*static_cast<std::int64_t*>(count); },
+         &handed});
+    EXPECT_TRUE(streamed.warnings.empty());
+    EXPECT_EQ(handed, kept.warningCount);
+    EXPECT_EQ(streamed.warningCount, kept.warningCount);
+}
+
 // A stop is an error at the line and the column of the full stop that caused it.
 TEST(SceneCheck, StopIsAnErrorAtItsColumn) {
     script_test::TempScript script("m 1\nod 0\n|  x  .\n");

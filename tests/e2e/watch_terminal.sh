@@ -127,14 +127,18 @@ paced_run() {
     "'$program' --watch --display=none --fps=70 --frames=140 '$work/paced.scene' >'$work/paced.out' 2>/dev/null; echo \$? >'$work/status'"
   for _ in $(seq 100); do grep -qF 'Press any key' "$work/paced.out" 2>/dev/null && break; sleep 0.05; done
   local started=$SECONDS
-  tmux -S "$socket" send-keys -t p Space "$1"
-  for _ in $(seq 200); do [ -s "$work/status" ] && break; sleep 0.05; done
+  tmux -S "$socket" send-keys -t p Space
+  sleep 0.1  # the start key alone, so that the speed key is not read with it
+  tmux -S "$socket" send-keys -t p "$1"
+  for _ in $(seq 400); do [ -s "$work/status" ] && break; sleep 0.05; done
   local took=$((SECONDS - started))
-  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "speed $1: the show did not end with status 0"
+  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] ||
+    fail "speed $1: status '$(cat "$work/status" 2>/dev/null)' after $took s: $(cat "$work/paced.out")"
   [ "$took" -ge "$2" ] && [ "$took" -le "$3" ] || fail "speed $1: 140 frames took $took s"
   local rate
   rate=$(grep -a -o '[0-9.]*high:' "$work/paced.out" | tr -d 'high:')
-  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 72) }' || fail "speed $1: the report reads $rate"
+  # The ticks are 1/18.2 s: at twice the speed one tick more or less moves the rate by 2.
+  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 76) }' || fail "speed $1: the report reads $rate"
   tmux -S "$socket" kill-server 2>/dev/null
 }
 paced_run , 3 6
