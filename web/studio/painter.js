@@ -88,6 +88,15 @@ export class Painter {
     if (!this.drag) this.show(this.selected === kNew ? emptyCells() : cellsOfPicture(text, this.current()));
   }
 
+  // The picture whose od line or rows hold line (an index), if any, becomes the one shown.
+  followLine(line) {
+    const picture = (this.pictures ?? []).find((p) => line >= p.odLine && line <= p.odLine + p.rowLines.length);
+    if (!picture || picture.object === this.selected) return;
+    this.selected = picture.object;
+    this.chosenNew = false;
+    this.refresh(this.studio.text);
+  }
+
   current() {
     return this.pictures.filter((p) => p.object === this.selected).pop() ?? null;
   }

@@ -37,6 +37,12 @@ export class Studio {
       el('label', { className: 'studio-live' }, this.liveToggle, ' Run every change at once'),
       el('div', { className: 'studio-parts' }, ...this.parts.map((part) => part.element)));
     source.addEventListener('input', () => this.refresh());
+    // The painter shows the picture the caret is in.
+    const follow = () => {
+      if (document.activeElement !== source) return;
+      this.painter.followLine(source.value.slice(0, source.selectionStart).split('\n').length - 1);
+    };
+    for (const event of ['click', 'keyup']) source.addEventListener(event, follow);
     this.refresh();
   }
 
