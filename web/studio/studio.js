@@ -58,8 +58,8 @@ export class Studio {
   // A control's new text: written as one undo step, shown by every control, and run.
   change(newText) {
     const before = this.text;
+    // The text area's input event has every control refreshed.
     if (!writeText(this.source, newText)) return;
-    this.refresh();
     if (this.liveToggle.checked && this.live) {
       this.live.rerun({ fromStart: structureOf(before) !== structureOf(newText) });
     }
