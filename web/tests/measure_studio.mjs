@@ -20,7 +20,7 @@ try {
   await page.setViewport({ width: 1280, height: 900 });
   await page.goto(server.url);
   await page.evaluate(() => window.smokedotsPage.ready);
-  for (const frame of [70, 350, 1050]) {
+  for (const frame of [70, 350, 1050, 2100]) {
     const latencies = [];
     for (let run = 0; run < 3; run += 1) {
       await page.evaluate((text) => window.smokedotsPage.run(text), scene);
