@@ -93,7 +93,7 @@ bool textDrawing(std::string_view text, DrawingGrid& grid, std::string& error) {
 }
 
 DrawingGrid imageDrawing(int width, int height, const std::uint8_t* grey, const std::uint8_t* alpha,
-                         bool invert) {
+                         bool invert, DrawingInk* inkFound) {
     const std::size_t pixels = static_cast<std::size_t>(width) * height;
     bool transparent = false;
     std::size_t dark = 0;
@@ -107,6 +107,14 @@ DrawingGrid imageDrawing(int width, int height, const std::uint8_t* grey, const 
         double value = transparent ? alpha[i] / 255.0 : (darkInk ? 255 - grey[i] : grey[i]) / 255.0;
         return invert ? 1.0 - value : value;
     };
+
+    if (inkFound != nullptr) {
+        double total = 0;
+        for (std::size_t i = 0; i < pixels; ++i) total += ink(i);
+        inkFound->coverage = pixels == 0 ? 0 : total / static_cast<double>(pixels);
+        inkFound->shade = transparent ? (invert ? InkShade::transparent : InkShade::opaque)
+                                      : (darkInk != invert ? InkShade::dark : InkShade::light);
+    }
 
     DrawingGrid grid;
     const int longest = std::max(width, height);

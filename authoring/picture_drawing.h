@@ -29,8 +29,15 @@ bool textDrawing(std::string_view text, DrawingGrid& grid, std::string& error);
 // by area averaging, keeping its shape; a cell is a dot when at least half of it is ink.
 // Ink is the shade that covers less of the image (dark on light, or light on dark); in an
 // image with transparency, the opaque part. invert swaps ink and background.
+// When ink is given it is told which part became the ink and how much of the image it
+// covers (0..1, weighted as the cells are).
+enum class InkShade { dark, light, opaque, transparent };
+struct DrawingInk {
+    InkShade shade = InkShade::dark;
+    double coverage = 0;
+};
 DrawingGrid imageDrawing(int width, int height, const std::uint8_t* grey, const std::uint8_t* alpha,
-                         bool invert);
+                         bool invert, DrawingInk* ink = nullptr);
 
 int countDots(const DrawingGrid& grid);
 // Keeps keep of the dots, spread evenly over them in reading order (top row first).

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <memory>
 #include <optional>
 
 #include "authoring/scene_line_shapes.h"
@@ -90,20 +91,84 @@ std::string objectNumberText(const ScriptEvent& read) {
     return formatText("(character code %u)", code);
 }
 
-struct Checker {
-    std::vector<SceneDiagnostic> warnings;
+// A line that a diagnostic may name later: a copy of its read event, or none.
+struct LineCopy {
+    bool present = false;
+    ScriptEvent read;
+    const ScriptEvent* get() const { return present ? &read : nullptr; }
+};
 
-    void warn(const ScriptEvent* read, int column, std::string message) {
+LineCopy copyOf(const ScriptEvent* read) {
+    LineCopy copy;
+    if (read != nullptr) {
+        copy.present = true;
+        copy.read = *read;
+    }
+    return copy;
+}
+
+std::vector<std::string> silenced;
+
+bool isSilenced(const std::string& name) {
+    return std::find(silenced.begin(), silenced.end(), name) != silenced.end();
+}
+
+struct Checker {
+    std::vector<SceneDiagnostic> held;  // found and not yet handed on, in order of finding
+    std::int32_t currentLine = 0;       // the line being checked; 0 once the reading is over
+    std::int64_t count = 0;             // every warning found (silenced ones not)
+    std::size_t heldLimit = 0;          // 0: keep all
+    std::size_t dropped = 0;            // warnings past heldLimit
+    DiagnosticSink sink;                // when set, warnings go there instead of being kept
+    bool lateOnly = false;              // keep only the warnings that name an earlier line
+
+    void warn(const char* name, const ScriptEvent* read, int column, std::string message,
+              int width = 1, std::string fixit = {}) {
+        if (isSilenced(name)) return;
         SceneDiagnostic diagnostic;
         if (read != nullptr) {
             diagnostic.line = read->line;
             diagnostic.column = column + 1;
+            diagnostic.endColumn = column + std::max(width, 1);
             diagnostic.sourceLine = lineText(*read);
+            diagnostic.fixit = std::move(fixit);
         }
+        diagnostic.name = name;
         diagnostic.message = std::move(message);
-        warnings.push_back(std::move(diagnostic));
+        ++count;
+        if (lateOnly && currentLine != 0 && diagnostic.line == currentLine) return;
+        if (heldLimit != 0 && held.size() >= heldLimit) {
+            ++dropped;
+            return;
+        }
+        held.push_back(std::move(diagnostic));
+        if (sink.take != nullptr && currentLine != 0 && held.size() >= kHeldWhileReading) {
+            handOn();
+        }
     }
+
+    // Hands the held warnings to the sink, in line order.
+    void handOn() {
+        std::stable_sort(
+            held.begin(), held.end(),
+            [](const SceneDiagnostic& a, const SceneDiagnostic& b) { return a.line < b.line; });
+        for (const SceneDiagnostic& diagnostic : held) sink.take(sink.context, diagnostic);
+        held.clear();
+    }
+
+    // Streaming: warnings are sorted and handed on in batches of this many.
+    static constexpr std::size_t kHeldWhileReading = 4096;
 };
+
+// The "did you mean '...'?" of a message: the line as probably meant.
+std::string meantLine(const std::string& message) {
+    const std::string mark = "did you mean '";
+    const std::size_t start = message.rfind(mark);
+    if (start == std::string::npos) return {};
+    const std::size_t end = message.rfind("'?");
+    if (end == std::string::npos || end < start + mark.size()) return {};
+    return message.substr(start + mark.size(), end - start - mark.size());
+}
 
 void checkFields(Checker& checker, const ObservedLine& line) {
     const ScriptEvent& read = *line.read;
@@ -136,33 +201,32 @@ void checkFields(Checker& checker, const ObservedLine& line) {
         }
         const std::string suggestion = suggestedLine(read, fields, angle);
         if (!suggestion.empty()) message += "; did you mean '" + suggestion + "'?";
-        checker.warn(&read, field.column, message);
+        checker.warn("field", &read, field.column, message, field.width, suggestion);
     }
 }
 
 // What the last line that set a value said, for the checks of the scene as a whole.
 struct Setter {
-    const ScriptEvent* read = nullptr;
+    LineCopy line;
     std::int32_t value = 0;
     int column = 0;
-};
-
-struct Ramp {
-    const ScriptEvent* read = nullptr;
-    int first = 0;
-    int last = 0;
+    const ScriptEvent* read() const { return line.get(); }
 };
 
 struct PictureInfo {
-    const ScriptEvent* odLine = nullptr;
+    LineCopy odLine;
     int dots = 0;
 };
+
+// The palette entries whose colour the whole-scene checks look at: the smoke's floor
+// 0..2 and the dots' 255. For each, the last ramp line that wrote it.
+constexpr int kWatchedEntries[] = {0, 1, 2, 255};
 
 struct SceneFacts {
     Setter objectCount, xSkew, ySkew, wind, periods, mode;
     Setter duration[kObjectSlots];
     PictureInfo picture[kObjectSlots];
-    std::vector<Ramp> ramps;
+    LineCopy rampOf[std::size(kWatchedEntries)];
     bool pictureSkipped[kObjectSlots] = {};
 };
 
@@ -172,7 +236,7 @@ void noteSetting(SceneFacts& facts, const ObservedLine& line, const ScriptEvent&
         const std::vector<const ScriptEvent*> fields = eventsOf(line, ScriptEventKind::field);
         return index < fields.size() ? fields[index]->column : 0;
     };
-    const Setter setter{line.read, event.value, fieldColumn(0)};
+    const Setter setter{copyOf(line.read), event.value, fieldColumn(0)};
     switch (event.setting) {
         case ScriptSetting::objectCount:
             facts.objectCount = setter;
@@ -194,17 +258,18 @@ void noteSetting(SceneFacts& facts, const ObservedLine& line, const ScriptEvent&
             break;
         case ScriptSetting::objectDuration:
             if (event.object >= 1 && event.object <= kObjectSlots) {
-                facts.duration[event.object - 1] = Setter{line.read, event.value, fieldColumn(1)};
+                facts.duration[event.object - 1] =
+                    Setter{copyOf(line.read), event.value, fieldColumn(1)};
             } else {
                 checker.warn(
-                    line.read, fieldColumn(0),
+                    "object-number", line.read, fieldColumn(0),
                     formatText("object number %s is outside 1..9: this line changes nothing",
                                objectNumberText(*line.read).c_str()));
             }
             break;
         case ScriptSetting::screenOffsetsShown:
             if (quiet) break;
-            checker.warn(line.read, 1,
+            checker.warn("h-axis", line.read, 1,
                          "an h line needs x or y in column 2: this line changes nothing (it "
                          "prints the screen offsets)");
             break;
@@ -225,32 +290,38 @@ void checkRamp(Checker& checker, SceneFacts& facts, const ObservedLine& line) {
     if (last < first) {
         if (entriesAreDigits) {
             checker.warn(
-                &read, fields[1]->column,
+                "empty-ramp", &read, fields[1]->column,
                 formatText("this ramp writes nothing: its last entry %d is below its first "
                            "entry %d",
                            last, first));
         }
     } else if (last < 0 || first >= kPaletteEntries) {
         checker.warn(
-            &read, fields[0]->column,
-            formatText("this ramp writes nothing: entries %d..%d lie outside 0..255", first, last));
+            "empty-ramp", &read, fields[0]->column,
+            formatText("this ramp writes nothing: entries %d..%d lie outside 0..255", first, last),
+            3);
     } else {
-        facts.ramps.push_back(Ramp{&read, std::max(first, 0), std::min(last, 255)});
+        for (std::size_t i = 0; i < std::size(kWatchedEntries); ++i) {
+            if (first <= kWatchedEntries[i] && kWatchedEntries[i] <= last) {
+                facts.rampOf[i] = copyOf(&read);
+            }
+        }
     }
     for (std::size_t f = 2; f < 8; ++f) {
         const ScriptEvent& field = *fields[f];
         if (!fieldIsDigits(read, field.column, field.width)) continue;
         if (field.value > kColourLimit) {
-            checker.warn(&read, field.column,
+            checker.warn("colour-range", &read, field.column,
                          formatText("colour %d is above 63: the screen keeps its low 6 bits, %d",
-                                    field.value, field.value & kColourLimit));
+                                    field.value, field.value & kColourLimit),
+                         field.width);
         }
     }
 }
 
 struct PictureReading {
     int object = 0;
-    const ScriptEvent* odLine = nullptr;
+    LineCopy odLine;
     int rows = 0;
     bool marginDotWarned = false;
     bool wideRowWarned = false;
@@ -273,25 +344,25 @@ void checkPictureRow(Checker& checker, PictureReading& picture, const ObservedLi
         if (!picture.swallowWarned) {
             picture.swallowWarned = true;
             checker.warn(
-                line.read, 0,
+                "picture-rows", line.read, 0,
                 formatText("object %d's picture has only %d row%s: a picture takes the 25 "
                            "lines after its od line, so this line, which looks like a %s, is "
                            "read as its row %d and not run",
                            picture.object, row - 1, plural(row - 1), kind, row));
         } else {
-            checker.warn(line.read, 0,
+            checker.warn("picture-rows", line.read, 0,
                          formatText("this line, which looks like a %s, is read as row %d of object "
                                     "%d's picture and not run",
                                     kind, row, picture.object));
         }
     } else if (!picture.marginDotWarned && !text.empty() && text[0] == '.') {
         picture.marginDotWarned = true;
-        checker.warn(line.read, 0,
+        checker.warn("picture-columns", line.read, 0,
                      "a full stop in column 1 is not a dot: column 1 of a picture row is its "
                      "margin, and the picture's 25 columns are columns 2 to 26");
     } else if (!picture.wideRowWarned && text.find('.', 26) != std::string::npos) {
         picture.wideRowWarned = true;
-        checker.warn(line.read, 26,
+        checker.warn("picture-columns", line.read, 26,
                      "full stops after column 26 are not dots: a picture has 25 columns, "
                      "columns 2 to 26 of its rows");
     }
@@ -300,7 +371,7 @@ void checkPictureRow(Checker& checker, PictureReading& picture, const ObservedLi
 void checkOffScreen(Checker& checker, const SceneFacts& facts, const Scene& scene, int slots) {
     const std::vector<SceneSettings> steps = reachedAngles(scene.settings);
     for (int slot = 0; slot < slots; ++slot) {
-        if (facts.picture[slot].odLine == nullptr) continue;
+        if (!facts.picture[slot].odLine.present) continue;
         const ScreenReach reach = objectReach(scene.objects.slot[slot], steps);
         const int stepsClipped = reach.stepsClipped;
         const int minX = reach.minX, maxX = reach.maxX, minY = reach.minY, maxY = reach.maxY;
@@ -323,7 +394,7 @@ void checkOffScreen(Checker& checker, const SceneFacts& facts, const Scene& scen
                                      ? std::string("at every angle")
                                      : formatText("at %d of the %d angles the rotation reaches",
                                                   stepsClipped, static_cast<int>(steps.size()));
-        checker.warn(facts.picture[slot].odLine, 0,
+        checker.warn("offscreen", facts.picture[slot].odLine.get(), 0,
                      formatText("dots of object %d fall off the screen %s, past %s: move it with "
                                 "hx/hy or shrink it with tsx/tsy",
                                 slot + 1, when.c_str(), sides.c_str()));
@@ -335,9 +406,9 @@ int shown(std::int16_t value) {
     return value & kColourLimit;
 }
 
-const Ramp* lastRampCovering(const SceneFacts& facts, int entry) {
-    for (auto ramp = facts.ramps.rbegin(); ramp != facts.ramps.rend(); ++ramp) {
-        if (ramp->first <= entry && entry <= ramp->last) return &*ramp;
+const ScriptEvent* lastRampCovering(const SceneFacts& facts, int entry) {
+    for (std::size_t i = 0; i < std::size(kWatchedEntries); ++i) {
+        if (kWatchedEntries[i] == entry) return facts.rampOf[i].get();
     }
     return nullptr;
 }
@@ -348,9 +419,9 @@ void checkPalette(Checker& checker, const SceneFacts& facts, const Palette& pale
         const int g = shown(palette.green[entry]);
         const int b = shown(palette.blue[entry]);
         if (r == 0 && g == 0 && b == 0) continue;
-        const Ramp* ramp = lastRampCovering(facts, entry);
+        const ScriptEvent* ramp = lastRampCovering(facts, entry);
         checker.warn(
-            ramp == nullptr ? nullptr : ramp->read, 0,
+            "palette", ramp, 0,
             formatText("palette entry %d is %d,%d,%d, not black: the smoke fades only down "
                        "to entries 0..2, so the screen keeps a glow that never goes",
                        entry, r, g, b));
@@ -358,8 +429,8 @@ void checkPalette(Checker& checker, const SceneFacts& facts, const Palette& pale
     }
     if (shown(palette.red[255]) == 0 && shown(palette.green[255]) == 0 &&
         shown(palette.blue[255]) == 0) {
-        const Ramp* ramp = lastRampCovering(facts, 255);
-        checker.warn(ramp == nullptr ? nullptr : ramp->read, 0,
+        const ScriptEvent* ramp = lastRampCovering(facts, 255);
+        checker.warn("palette", ramp, 0,
                      ramp == nullptr ? "no p line sets palette entry 255, the colour of fresh "
                                        "dots: it stays black and the dots are invisible"
                                      : "palette entry 255, the colour of fresh dots, is black: "
@@ -370,21 +441,21 @@ void checkPalette(Checker& checker, const SceneFacts& facts, const Palette& pale
 void checkWholeScene(Checker& checker, const SceneFacts& facts, const Scene& scene) {
     const SceneSettings& settings = scene.settings;
     const bool dotMode = settings.renderMode == RenderMode::dot;
-    if (facts.mode.read == nullptr) {
-        checker.warn(nullptr, 0,
+    if (facts.mode.read() == nullptr) {
+        checker.warn("render-mode", nullptr, 0,
                      "no 'm 1' line: the render mode stays none, nothing is drawn and no "
                      "picture is read");
     } else if (!dotMode) {
-        checker.warn(facts.mode.read, 2,
+        checker.warn("render-mode", facts.mode.read(), 2,
                      "the render mode is POLYGONS: nothing is drawn (only 'm 1', DOT, draws "
                      "dots)");
     }
     const int count = settings.objectCount;
-    if (facts.objectCount.read == nullptr) {
-        checker.warn(nullptr, 0,
+    if (facts.objectCount.read() == nullptr) {
+        checker.warn("object-count", nullptr, 0,
                      "no os line: the object count stays 0, and only object 1 is shown");
     } else if (count < 1 || count > kObjectSlots) {
-        checker.warn(facts.objectCount.read, facts.objectCount.column,
+        checker.warn("object-count", facts.objectCount.read(), facts.objectCount.column,
                      formatText("object count %d is outside 1..9: the show uses %d", count,
                                 std::clamp(count, 1, kObjectSlots)));
     }
@@ -394,18 +465,18 @@ void checkWholeScene(Checker& checker, const SceneFacts& facts, const Scene& sce
         const PictureInfo& picture = facts.picture[slot];
         const Setter& duration = facts.duration[slot];
         if (!inShow) {
-            if (picture.odLine != nullptr && picture.dots > 0 && facts.objectCount.read) {
-                checker.warn(picture.odLine, 3,
+            if (picture.odLine.present && picture.dots > 0 && facts.objectCount.read()) {
+                checker.warn("object-count", picture.odLine.get(), 3,
                              formatText("object %d has a picture but never shows: the object "
                                         "count is %d",
                                         slot + 1, count));
             }
             continue;
         }
-        const ScriptEvent* countLine = facts.objectCount.read;
-        if (dotMode && picture.odLine == nullptr) {
+        const ScriptEvent* countLine = facts.objectCount.read();
+        if (dotMode && !picture.odLine.present) {
             checker.warn(
-                countLine, countLine ? 3 : 0,
+                "picture", countLine, countLine ? 3 : 0,
                 facts.pictureSkipped[slot]
                     ? formatText("object %d takes part in the show but has no picture: its "
                                  "od %d line came before 'm 1'",
@@ -414,32 +485,33 @@ void checkWholeScene(Checker& checker, const SceneFacts& facts, const Scene& sce
                                  "od %d line)",
                                  slot + 1, slot + 1));
         } else if (dotMode && picture.dots == 0) {
-            checker.warn(picture.odLine, 3,
+            checker.warn("picture", picture.odLine.get(), 3,
                          formatText("the picture of object %d has no dots: nothing is drawn while "
                                     "it is shown",
                                     slot + 1));
         }
-        if (duration.read == nullptr) {
-            checker.warn(countLine, countLine ? 3 : 0,
+        if (duration.read() == nullptr) {
+            checker.warn("duration", countLine, countLine ? 3 : 0,
                          formatText("object %d takes part in the show but has no duration (no "
                                     "ol %d line): it is shown for one frame",
                                     slot + 1, slot + 1));
-        } else if (duration.value <= 0 && fieldIsDigits(*duration.read, duration.column, 3)) {
-            checker.warn(
-                duration.read, duration.column,
-                formatText("a duration of 0 shows object %d for one frame only", slot + 1));
+        } else if (duration.value <= 0 && fieldIsDigits(*duration.read(), duration.column, 3)) {
+            checker.warn("duration", duration.read(), duration.column,
+                         formatText("a duration of 0 shows object %d for one frame only", slot + 1),
+                         3);
         }
     }
-    if (facts.periods.read != nullptr && settings.morphPeriods == 0) {
-        checker.warn(facts.periods.read, facts.periods.column,
-                     "morph periods of 0: each morph jumps in one frame");
+    if (facts.periods.read() != nullptr && settings.morphPeriods == 0) {
+        checker.warn("morph-periods", facts.periods.read(), facts.periods.column,
+                     "morph periods of 0: each morph jumps in one frame", 2);
     }
-    if (facts.wind.read != nullptr &&
+    if (facts.wind.read() != nullptr &&
         (settings.windShift < -kWindLimit || settings.windShift > kWindLimit)) {
-        checker.warn(facts.wind.read, facts.wind.column,
+        checker.warn("wind", facts.wind.read(), facts.wind.column,
                      formatText("the wind shift X + 320 x Y is %d, outside -639..639: the smoke "
                                 "samples more than two rows away, wrapping around the image's ends",
-                                settings.windShift));
+                                settings.windShift),
+                     7);
     }
     const struct {
         const Setter& setter;
@@ -447,17 +519,18 @@ void checkWholeScene(Checker& checker, const SceneFacts& facts, const Scene& sce
         std::int16_t value;
     } skews[] = {{facts.xSkew, "tsx", settings.xSkew}, {facts.ySkew, "tsy", settings.ySkew}};
     for (const auto& skew : skews) {
-        if (skew.setter.read == nullptr) {
+        if (skew.setter.read() == nullptr) {
             checker.warn(
-                nullptr, 0,
+                "skew", nullptr, 0,
                 formatText("no %s line: the %c skew stays 1/10, so the scene is drawn at a "
                            "tenth of its size (%s 10 is full size)",
                            skew.word, skew.word[2] == 'x' ? 'X' : 'Y', skew.word));
         } else if (skew.value == 0) {
-            checker.warn(skew.setter.read, skew.setter.column,
-                         formatText("a %c skew of 0 puts every dot on one %s",
-                                    skew.word[2] == 'x' ? 'X' : 'Y',
-                                    skew.word[2] == 'x' ? "column" : "row"));
+            checker.warn(
+                "skew", skew.setter.read(), skew.setter.column,
+                formatText("a %c skew of 0 puts every dot on one %s",
+                           skew.word[2] == 'x' ? 'X' : 'Y', skew.word[2] == 'x' ? "column" : "row"),
+                2);
         }
     }
     checkPalette(checker, facts, scene.palette);
@@ -466,132 +539,259 @@ void checkWholeScene(Checker& checker, const SceneFacts& facts, const Scene& sce
 
 }  // namespace
 
-SceneCheck checkScene(const char* path) {
-    const SceneReading reading = readSceneObserved(path);
-    SceneCheck result;
-    result.stopStatus = reading.stopStatus;
-    result.stopLine = reading.stopLine;
-    result.stopMessage = reading.stopMessage;
-    if (reading.stopStatus == 6) return result;
-
+// The checker's state over one reading, fed one line at a time.
+struct CheckPass {
     Checker checker;
     SceneFacts facts;
     std::optional<PictureReading> picture;
     SkippedPicture skipped;
     bool quietLine = false;  // a row of a skipped picture: warned about as such, and only so
-    for (const ObservedLine& line : groupByLine(reading.observer)) {
-        const ScriptEvent& read = *line.read;
-        if (read.length == kLineBufferSize - 1 && read.bytes[kLineBufferSize - 2] != '\n') {
-            checker.warn(&read, kLineBufferSize - 2,
-                         "this line is longer than 128 characters: the show reads its rest as "
-                         "the next line");
-        }
-        if (line.read->kind == ScriptEventKind::pictureRow) {
-            if (picture) checkPictureRow(checker, *picture, line);
-        } else {
-            picture.reset();
-            const std::string text = lineText(*line.read);
-            const bool acted = !line.events.empty();
-            quietLine = skipped.linesLeft > 0 && !looksLikeCommand(text);
-            if (quietLine) {
-                --skipped.linesLeft;
-                if (acted) {
-                    checker.warn(line.read, 0,
-                                 formatText("this row of object %d's skipped picture runs as a "
-                                            "command: %s",
-                                            skipped.object, lineEffect(line).c_str()));
-                }
-            } else if (acted && !looksLikeCommand(text) && looksLikeComment(text)) {
-                // Prose whose first letter is a command letter: its "fields" were never
-                // meant as numbers, so the one warning says what the show made of it.
-                skipped.linesLeft = 0;
-                quietLine = true;
-                checker.warn(line.read, 0,
-                             "this line reads like a comment, but its first letter makes it a "
-                             "command: " +
-                                 lineEffect(line) + "; start comments with '#'");
-            } else {
-                skipped.linesLeft = 0;
-                checkFields(checker, line);
-                // An ignored line of words is a comment, whatever its first letter.
-                if (!acted && !looksLikeComment(text)) {
-                    const std::string near = nearCommand(text);
-                    if (!near.empty()) checker.warn(line.read, 0, near);
-                }
+    LineCopy lastLine;       // the line read last: where a stop happened
+    int lastLineDots = 0;    // the dots stored from it
+};
+
+namespace {
+
+void checkLine(CheckPass& pass, const ObservedLine& line) {
+    Checker& checker = pass.checker;
+    SceneFacts& facts = pass.facts;
+    std::optional<PictureReading>& picture = pass.picture;
+    SkippedPicture& skipped = pass.skipped;
+    bool& quietLine = pass.quietLine;
+    const ScriptEvent& read = *line.read;
+    checker.currentLine = read.line;
+    pass.lastLine = copyOf(&read);
+    pass.lastLineDots = static_cast<int>(eventsOf(line, ScriptEventKind::dot).size());
+    if (read.length == kLineBufferSize - 1 && read.bytes[kLineBufferSize - 2] != '\n') {
+        checker.warn("long-line", &read, kLineBufferSize - 2,
+                     "this line is longer than 128 characters: the show reads its rest as "
+                     "the next line");
+    }
+    if (line.read->kind == ScriptEventKind::pictureRow) {
+        if (picture) checkPictureRow(checker, *picture, line);
+    } else {
+        picture.reset();
+        const std::string text = lineText(*line.read);
+        const bool acted = !line.events.empty();
+        quietLine = skipped.linesLeft > 0 && !looksLikeCommand(text);
+        if (quietLine) {
+            --skipped.linesLeft;
+            if (acted) {
+                checker.warn("picture-order", line.read, 0,
+                             formatText("this row of object %d's skipped picture runs as a "
+                                        "command: %s",
+                                        skipped.object, lineEffect(line).c_str()));
             }
-        }
-        for (const ScriptEvent* event : line.events) {
-            switch (event->kind) {
-                case ScriptEventKind::setting:
-                    noteSetting(facts, line, *event, checker, quietLine);
-                    break;
-                case ScriptEventKind::paletteRamp:
-                    checkRamp(checker, facts, line);
-                    break;
-                case ScriptEventKind::pictureSkipped:
-                    checker.warn(line.read, 0,
-                                 formatText("the picture of object %d is not read: the render mode "
-                                            "is not DOT yet ('m 1' must come before the od lines), "
-                                            "so its rows are read as commands",
-                                            event->object));
-                    skipped = SkippedPicture{event->object, kPictureRows};
-                    if (event->object >= 1 && event->object <= kObjectSlots) {
-                        facts.pictureSkipped[event->object - 1] = true;
+        } else if (acted && !looksLikeCommand(text) && looksLikeComment(text)) {
+            // Prose whose first letter is a command letter: its "fields" were never
+            // meant as numbers, so the one warning says what the show made of it.
+            skipped.linesLeft = 0;
+            quietLine = true;
+            checker.warn("comment", line.read, 0,
+                         "this line reads like a comment, but its first letter makes it a "
+                         "command: " +
+                             lineEffect(line) + "; start comments with '#'",
+                         1, "# " + text);
+        } else {
+            skipped.linesLeft = 0;
+            checkFields(checker, line);
+            // An ignored line of words is a comment, whatever its first letter.
+            if (!acted && !looksLikeComment(text)) {
+                const std::string near = nearCommand(text);
+                if (!near.empty()) {
+                    const std::size_t first = text.find_first_not_of(" \t");
+                    std::string meant = meantLine(near);
+                    if (meant.empty() && first != std::string::npos && first > 0) {
+                        meant = text.substr(first);
                     }
-                    break;
-                case ScriptEventKind::pictureStart:
-                    picture = PictureReading{event->object, line.read, 0, false, false, false};
-                    if (event->object >= 1 && event->object <= kObjectSlots) {
-                        facts.picture[event->object - 1].odLine = line.read;
-                    } else {
-                        checker.warn(
-                            line.read, 3,
-                            formatText("object number %s is outside 1..9: the picture is "
-                                       "read but stored nowhere (a dot in it stops the show)",
-                                       objectNumberText(*line.read).c_str()));
-                    }
-                    break;
-                case ScriptEventKind::pictureEnd:
-                    if (event->object >= 1 && event->object <= kObjectSlots) {
-                        facts.picture[event->object - 1].dots = event->value;
-                    }
-                    if (picture && picture->rows < kPictureRows) {
-                        checker.warn(picture->odLine, 0,
-                                     formatText("the script ends after %d of the 25 rows of object "
-                                                "%d's picture",
-                                                picture->rows, picture->object));
-                    }
-                    break;
-                default:
-                    break;
+                    checker.warn("near-command", line.read, 0, near, 1, meant);
+                }
             }
         }
     }
+    for (const ScriptEvent* event : line.events) {
+        switch (event->kind) {
+            case ScriptEventKind::setting:
+                noteSetting(facts, line, *event, checker, quietLine);
+                break;
+            case ScriptEventKind::paletteRamp:
+                checkRamp(checker, facts, line);
+                break;
+            case ScriptEventKind::pictureSkipped:
+                checker.warn("picture-order", line.read, 0,
+                             formatText("the picture of object %d is not read: the render mode "
+                                        "is not DOT yet ('m 1' must come before the od lines), "
+                                        "so its rows are read as commands",
+                                        event->object));
+                skipped = SkippedPicture{event->object, kPictureRows};
+                if (event->object >= 1 && event->object <= kObjectSlots) {
+                    facts.pictureSkipped[event->object - 1] = true;
+                }
+                break;
+            case ScriptEventKind::pictureStart:
+                picture = PictureReading{event->object, copyOf(line.read), 0, false, false, false};
+                if (event->object >= 1 && event->object <= kObjectSlots) {
+                    facts.picture[event->object - 1].odLine = copyOf(line.read);
+                } else {
+                    checker.warn("object-number", line.read, 3,
+                                 formatText("object number %s is outside 1..9: the picture is "
+                                            "read but stored nowhere (a dot in it stops the show)",
+                                            objectNumberText(*line.read).c_str()));
+                }
+                break;
+            case ScriptEventKind::pictureEnd:
+                if (event->object >= 1 && event->object <= kObjectSlots) {
+                    facts.picture[event->object - 1].dots = event->value;
+                }
+                if (picture && picture->rows < kPictureRows) {
+                    checker.warn("picture-rows", picture->odLine.get(), 0,
+                                 formatText("the script ends after %d of the 25 rows of object "
+                                            "%d's picture",
+                                            picture->rows, picture->object));
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+void checkLineHandler(void* context, const std::vector<ScriptEvent>& events) {
+    auto* pass = static_cast<CheckPass*>(context);
+    for (const ObservedLine& line : groupByLine(events)) checkLine(*pass, line);
+}
+
+// The column of the full stop at which a picture row stopped the show: the one after the
+// dots already stored from the row (the 292nd dot, or the first dot of a slot outside
+// 1..9), columns counted from 1.
+int stopColumn(const ScriptEvent& row, int dotsStored) {
+    int seen = 0;
+    for (int position = 1; position <= kPictureRows && position < row.length; ++position) {
+        const char c = row.bytes[static_cast<std::size_t>(position)];
+        if (c == '\0' || c == '\n') break;
+        if (c == '.' && seen++ == dotsStored) return position + 1;
+    }
+    return 1;
+}
+
+SceneDiagnostic stopDiagnostic(const SceneReading& reading, const CheckPass& pass) {
+    SceneDiagnostic stop;
+    stop.severity = DiagnosticSeverity::error;
+    stop.message = reading.stopText.empty()
+                       ? formatText("the show would stop with status %d", reading.stopStatus)
+                       : reading.stopText;
+    const ScriptEvent* row = pass.lastLine.get();
+    if (reading.stopStatus == 5 && row != nullptr && row->line == reading.stopLine) {
+        stop.line = row->line;
+        stop.column = stopColumn(*row, pass.lastLineDots);
+        stop.endColumn = stop.column;
+        stop.sourceLine = lineText(*row);
+    }
+    return stop;
+}
+
+SceneCheck runCheck(const char* path, Checker checker, SceneSettings* settings = nullptr) {
+    const auto pass = std::make_unique<CheckPass>();
+    pass->checker = std::move(checker);
+    ScriptObserver observer;
+    observer.lineHandler = checkLineHandler;
+    observer.context = pass.get();
+    observer.byteLimit = kCheckedScriptByteLimit;
+    const SceneReading reading = readSceneObserved(path, observer);
+    Checker& found = pass->checker;
+    found.currentLine = 0;
+
+    SceneCheck result;
+    result.stopStatus = reading.stopStatus;
+    result.stopLine = reading.stopLine;
+    result.stopMessage = reading.stopMessage;
+    result.limitReached = reading.limitReached;
+    if (reading.stopStatus != 0) result.stop = stopDiagnostic(reading, *pass);
+    if (reading.stopStatus == 6) return result;
+    if (settings != nullptr) *settings = reading.scene->settings;
+
     // A stop leaves the scene unfinished: what follows it would never be read.
-    if (reading.stopStatus == 0) checkWholeScene(checker, facts, *reading.scene);
-    std::stable_sort(
-        checker.warnings.begin(), checker.warnings.end(),
-        [](const SceneDiagnostic& a, const SceneDiagnostic& b) { return a.line < b.line; });
-    result.warnings = std::move(checker.warnings);
+    if (reading.stopStatus == 0) checkWholeScene(found, pass->facts, *reading.scene);
+    if (reading.limitReached) {
+        found.warn("script-size", nullptr, 0,
+                   formatText("only the first %lld bytes of the script are checked, as many as "
+                              "--watch reads",
+                              static_cast<long long>(kCheckedScriptByteLimit)));
+    }
+    if (found.dropped > 0) {
+        found.heldLimit = 0;
+        found.held.push_back(
+            SceneDiagnostic{0, 0,
+                            formatText("%zu more warning%s found and not kept", found.dropped,
+                                       found.dropped == 1 ? "" : "s"),
+                            "", 0, "", "", DiagnosticSeverity::warning});
+    }
+    if (found.sink.take != nullptr) {
+        found.handOn();
+    } else {
+        std::stable_sort(
+            found.held.begin(), found.held.end(),
+            [](const SceneDiagnostic& a, const SceneDiagnostic& b) { return a.line < b.line; });
+        result.warnings = std::move(found.held);
+    }
+    result.warningCount = found.count;
     return result;
 }
 
-std::string formatDiagnostic(const char* path, const SceneDiagnostic& diagnostic) {
-    // Shown as the show's own "path:line:" locations show it: control bytes escaped.
-    const std::string file = path == nullptr ? "script" : platformEscapedPath(path);
-    if (diagnostic.line <= 0) return file + ": warning: " + diagnostic.message + "\n";
-    std::string text = file + ":" + std::to_string(diagnostic.line) + ":" +
-                       std::to_string(diagnostic.column) + ": warning: " + diagnostic.message +
-                       "\n";
-    std::string source;
-    for (char c : diagnostic.sourceLine) source += c == '\0' ? ' ' : c;
-    text += source + "\n";
-    // The caret keeps the line's tabs, so that it stands under the field in any editor.
-    std::string caret;
-    for (int i = 0; i + 1 < diagnostic.column; ++i) {
-        const bool tab = static_cast<std::size_t>(i) < source.size() && source[i] == '\t';
-        caret += tab ? '\t' : ' ';
+}  // namespace
+
+const std::vector<std::string>& warningNames() {
+    static const std::vector<std::string> names = {
+        "colour-range",  "comment",       "duration",     "empty-ramp",  "field",
+        "long-line",     "morph-periods", "near-command", "h-axis",      "object-count",
+        "object-number", "offscreen",     "palette",      "picture",     "picture-columns",
+        "picture-order", "picture-rows",  "render-mode",  "script-size", "skew",
+        "wind"};
+    return names;
+}
+
+void silenceWarnings(const std::vector<std::string>& names) {
+    silenced = names;
+}
+
+SceneCheck checkScene(const char* path) {
+    Checker checker;
+    checker.heldLimit = kKeptWarnings;
+    return runCheck(path, std::move(checker));
+}
+
+SceneCheck checkSceneStreaming(const char* path, DiagnosticSink sink) {
+    Checker checker;
+    checker.sink = sink;
+    return runCheck(path, std::move(checker));
+}
+
+SceneCheckForLines checkSceneLateWarnings(const char* path) {
+    Checker checker;
+    checker.lateOnly = true;
+    checker.heldLimit = kKeptWarnings;
+    SceneCheckForLines result;
+    result.check = runCheck(path, std::move(checker), &result.settings);
+    return result;
+}
+
+void LineByLineCheckEnd::operator()(CheckPass* pass) const {
+    delete pass;
+}
+
+LineByLineCheck startLineByLineCheck() {
+    return LineByLineCheck(new CheckPass);
+}
+
+std::vector<SceneDiagnostic> checkNextLine(CheckPass& pass,
+                                           const std::vector<ScriptEvent>& lineEvents) {
+    std::vector<SceneDiagnostic> own;
+    for (const ObservedLine& line : groupByLine(lineEvents)) {
+        checkLine(pass, line);
+        for (SceneDiagnostic& diagnostic : pass.checker.held) {
+            if (diagnostic.line == line.read->line) own.push_back(std::move(diagnostic));
+        }
+        pass.checker.held.clear();
     }
-    text += caret + "^\n";
-    return text;
+    return own;
 }

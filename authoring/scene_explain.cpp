@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <memory>
 #include <vector>
 
+#include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
 #include "authoring/scene_lines.h"
 #include "authoring/scene_reading.h"
@@ -117,77 +119,122 @@ std::string describeRow(const ObservedLine& line, const SceneSettings& settings)
     return text;
 }
 
+// The explainer's state over its reading: where the text goes, the scene's final settings
+// (from the check before it), the warnings that name earlier lines, and the line checker.
+struct Explaining {
+    std::FILE* out = nullptr;
+    std::string* text = nullptr;
+    SceneSettings settings;
+    std::multimap<int, SceneDiagnostic> lateWarnings;
+    LineByLineCheck check;
+};
+
+void say(Explaining& explaining, const std::string& words) {
+    if (explaining.out != nullptr) {
+        std::fputs(words.c_str(), explaining.out);
+    } else {
+        *explaining.text += words;
+    }
+}
+
+void explainLine(Explaining& explaining, const ObservedLine& line,
+                 const std::vector<SceneDiagnostic>& ownWarnings) {
+    std::string text = lineText(*line.read);
+    for (char& c : text) {
+        if (c == '\0') c = ' ';
+    }
+    std::string out = formatText("%4d  ", line.read->line) + shownSourceLine(text) + "\n";
+    std::vector<std::string> said;
+    if (line.read->kind == ScriptEventKind::pictureRow)
+        said.push_back(describeRow(line, explaining.settings));
+    for (const ScriptEvent* event : line.events) {
+        switch (event->kind) {
+            case ScriptEventKind::setting:
+                said.push_back(describeSetting(*event, line));
+                break;
+            case ScriptEventKind::paletteRamp:
+                said.push_back(describeRamp(line, *event));
+                break;
+            case ScriptEventKind::pictureSkipped:
+                said.push_back(
+                    formatText("picture of object %d skipped (the render mode is not "
+                               "DOT): the lines after it are read as commands",
+                               event->object));
+                break;
+            case ScriptEventKind::pictureStart:
+                said.push_back(
+                    formatText("picture of object %d: the next 25 lines are its rows; row r, "
+                               "column c is the dot (10r - 120, 120 - 10c), so each row lands "
+                               "in one screen column (the picture appears transposed)",
+                               event->object));
+                break;
+            case ScriptEventKind::pictureEnd:
+                said.push_back(
+                    formatText("object %d now has %d dots", event->object, event->value));
+                break;
+            default:
+                break;
+        }
+    }
+    if (said.empty()) said.push_back(text.empty() ? "empty line: ignored" : "comment: ignored");
+    for (const std::string& words : said) {
+        if (!words.empty()) out += "      " + words + "\n";
+    }
+    for (const SceneDiagnostic& warning : ownWarnings) {
+        out += "      warning: " + warning.message + "\n";
+    }
+    const auto range = explaining.lateWarnings.equal_range(line.read->line);
+    for (auto it = range.first; it != range.second; ++it) {
+        out += "      warning: " + it->second.message + "\n";
+    }
+    say(explaining, out);
+}
+
+void explainLineHandler(void* context, const std::vector<ScriptEvent>& events) {
+    auto* explaining = static_cast<Explaining*>(context);
+    const std::vector<SceneDiagnostic> own = checkNextLine(*explaining->check, events);
+    for (const ObservedLine& line : groupByLine(events)) explainLine(*explaining, line, own);
+}
+
 }  // namespace
 
-SceneExplanation explainScene(const char* path) {
+SceneExplanation explainScene(const char* path, std::FILE* out) {
     SceneExplanation explanation;
-    const SceneReading reading = readSceneObserved(path);
-    explanation.stopStatus = reading.stopStatus;
-    explanation.stopMessage = reading.stopMessage;
-    if (reading.stopStatus == 6) return explanation;
+    // First the check: the scene's final settings, and the warnings about the whole scene
+    // that belong under lines already read when they are found.
+    const SceneCheckForLines checked = checkSceneLateWarnings(path);
+    explanation.stopStatus = checked.check.stopStatus;
+    explanation.stopMessage = checked.check.stopMessage;
+    if (checked.check.stopStatus == 6) return explanation;
 
-    const SceneCheck check = checkScene(path);
-    std::multimap<int, const SceneDiagnostic*> warningsByLine;
-    for (const SceneDiagnostic& warning : check.warnings) {
-        warningsByLine.emplace(warning.line, &warning);
+    const auto explaining = std::make_unique<Explaining>();
+    explaining->out = out;
+    explaining->text = &explanation.text;
+    explaining->settings = checked.settings;
+    explaining->check = startLineByLineCheck();
+    std::vector<const SceneDiagnostic*> sceneWarnings;
+    for (const SceneDiagnostic& warning : checked.check.warnings) {
+        if (warning.line > 0) {
+            explaining->lateWarnings.emplace(warning.line, warning);
+        } else {
+            sceneWarnings.push_back(&warning);
+        }
     }
-    const SceneSettings& settings = reading.scene->settings;
-    std::string& out = explanation.text;
-    out +=
+    say(*explaining,
         "Where dots land is shown at the starting angles, with the scene's final skews "
-        "and offsets.\n";
-    for (const ObservedLine& line : groupByLine(reading.observer)) {
-        std::string text = lineText(*line.read);
-        for (char& c : text) {
-            if (c == '\0') c = ' ';
-        }
-        out += formatText("%4d  ", line.read->line) + text + "\n";
-        std::vector<std::string> said;
-        if (line.read->kind == ScriptEventKind::pictureRow)
-            said.push_back(describeRow(line, settings));
-        for (const ScriptEvent* event : line.events) {
-            switch (event->kind) {
-                case ScriptEventKind::setting:
-                    said.push_back(describeSetting(*event, line));
-                    break;
-                case ScriptEventKind::paletteRamp:
-                    said.push_back(describeRamp(line, *event));
-                    break;
-                case ScriptEventKind::pictureSkipped:
-                    said.push_back(
-                        formatText("picture of object %d skipped (the render mode is not "
-                                   "DOT): the lines after it are read as commands",
-                                   event->object));
-                    break;
-                case ScriptEventKind::pictureStart:
-                    said.push_back(
-                        formatText("picture of object %d: the next 25 lines are its rows; row r, "
-                                   "column c is the dot (10r - 120, 120 - 10c), so each row lands "
-                                   "in one screen column (the picture appears transposed)",
-                                   event->object));
-                    break;
-                case ScriptEventKind::pictureEnd:
-                    said.push_back(
-                        formatText("object %d now has %d dots", event->object, event->value));
-                    break;
-                default:
-                    break;
-            }
-        }
-        if (said.empty()) said.push_back(text.empty() ? "empty line: ignored" : "comment: ignored");
-        for (const std::string& words : said) {
-            if (!words.empty()) out += "      " + words + "\n";
-        }
-        const auto range = warningsByLine.equal_range(line.read->line);
-        for (auto it = range.first; it != range.second; ++it) {
-            out += "      warning: " + it->second->message + "\n";
-        }
-    }
+        "and offsets.\n");
+    ScriptObserver observer;
+    observer.lineHandler = explainLineHandler;
+    observer.context = explaining.get();
+    observer.byteLimit = kCheckedScriptByteLimit;
+    const SceneReading reading = readSceneObserved(path, observer);
     if (reading.stopStatus == 0) {
-        for (auto it = warningsByLine.lower_bound(0); it != warningsByLine.upper_bound(0); ++it) {
-            out += "warning: " + it->second->message + "\n";
+        for (const SceneDiagnostic* warning : sceneWarnings) {
+            say(*explaining, "warning: " + warning->message + "\n");
         }
-        out += "End of script: \"Press any key to begin.\", then the show.\n";
+        if (!reading.limitReached) {
+            say(*explaining, "End of script: \"Press any key to begin.\", then the show.\n");
+        }
     }
     return explanation;
 }

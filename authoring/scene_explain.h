@@ -3,6 +3,7 @@
 // they land on screen with the scene's final settings at the starting angles.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 struct SceneExplanation {
@@ -11,4 +12,6 @@ struct SceneExplanation {
     std::string stopMessage;  // the show's own error text for that stop
 };
 
-SceneExplanation explainScene(const char* path);
+// Explains the script at path. With out, the text is written there as the reading goes
+// (its memory stays that of a line, however long the script) and text stays empty.
+SceneExplanation explainScene(const char* path, std::FILE* out = nullptr);

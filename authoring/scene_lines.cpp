@@ -4,9 +4,9 @@
 
 #include "motion/motion.h"
 
-std::vector<ObservedLine> groupByLine(const ScriptObserver& observer) {
+std::vector<ObservedLine> groupByLine(const std::vector<ScriptEvent>& events) {
     std::vector<ObservedLine> lines;
-    for (const ScriptEvent& event : observer.events) {
+    for (const ScriptEvent& event : events) {
         if (event.kind == ScriptEventKind::commandLine ||
             event.kind == ScriptEventKind::pictureRow) {
             lines.push_back(ObservedLine{&event, {}});

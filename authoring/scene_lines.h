@@ -21,7 +21,7 @@ struct ObservedLine {
     std::vector<const ScriptEvent*> events;
 };
 
-std::vector<ObservedLine> groupByLine(const ScriptObserver& observer);
+std::vector<ObservedLine> groupByLine(const std::vector<ScriptEvent>& events);
 
 // The line as written: its characters without the line feed (zero bytes kept).
 std::string lineText(const ScriptEvent& read);

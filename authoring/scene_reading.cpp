@@ -9,14 +9,20 @@ namespace {
 
 jmp_buf stopPoint;
 volatile int stopStatus = 0;
+volatile bool limitReached = false;
 
 [[noreturn]] void trapStop(int status) {
     stopStatus = status;
     longjmp(stopPoint, 1);
 }
 
+[[noreturn]] void trapLimit() {
+    limitReached = true;
+    longjmp(stopPoint, 1);
+}
+
 // The error line as the show writes it, without the program's name and the line feed.
-std::string stopText(const std::string& standardError) {
+std::string stopLineText(const std::string& standardError) {
     std::string text = standardError;
     const std::string prefix = "smokedots: ";
     if (text.compare(0, prefix.size(), prefix) == 0) text.erase(0, prefix.size());
@@ -30,13 +36,14 @@ std::string stopText(const std::string& standardError) {
 // stop jumps over.
 void readTrapped(const char* path, Scene* scene, PlatformTrial* trial) {
     trial->exitTrap = trapStop;
+    trial->discardOutput = true;
     platformBeginTrial(trial);
     readScript(path, *scene);
 }
 
 }  // namespace
 
-SceneReading readSceneObserved(const char* path) {
+SceneReading readSceneObserved(const char* path, ScriptObserver& observer) {
     // Everything the reading changes lives behind pointers that are set before the jump
     // point and never changed after it, so that it keeps its contents across a stop.
     const auto reading = std::make_unique<SceneReading>();
@@ -44,19 +51,34 @@ SceneReading readSceneObserved(const char* path) {
     reading->scene = std::make_unique<Scene>();
 
     startScriptPosition(nullptr, path == nullptr ? "script" : path);
-    setScriptObserver(&reading->observer);
+    observer.limitReached = trapLimit;
+    setScriptObserver(&observer);
     stopStatus = 0;
+    limitReached = false;
     if (setjmp(stopPoint) == 0) readTrapped(path, reading->scene.get(), trial.get());
     platformEndTrial();
     setScriptObserver(nullptr);
+    flushScriptObserver(observer);
 
     reading->stopStatus = stopStatus;
+    reading->limitReached = limitReached;
     if (stopStatus != 0) {
         reading->stopLine = stopStatus == 6 ? 0 : scriptPosition().linesRead;
-        reading->stopMessage = stopText(trial->standardError);
+        reading->stopMessage = stopLineText(trial->standardError);
+        reading->stopText = reading->stopMessage;
+        const std::string location = std::string(scriptPosition().path) + ":" +
+                                     std::to_string(scriptPosition().linesRead) + ": ";
+        if (reading->stopText.compare(0, location.size(), location) == 0) {
+            reading->stopText.erase(0, location.size());
+        }
     }
-    reading->consoleText = std::move(trial->standardOutput);
     platformCloseTextFile(scriptPosition().file);
     startScriptPosition(nullptr, "script");
     return std::move(*reading);
+}
+
+SceneReading readSceneObserved(const char* path) {
+    ScriptObserver dropping;
+    dropping.lineHandler = [](void*, const std::vector<ScriptEvent>&) {};
+    return readSceneObserved(path, dropping);
 }

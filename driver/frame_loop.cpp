@@ -25,8 +25,16 @@ void runFrame(ShowRecords& show) {
     }
 }
 
-void frameLoop(ShowRecords& show) {
+void frameLoop(ShowRecords& show, std::int64_t unshownFrames) {
     startTiming(show.state, platformReadTicks());
-    while (!platformKeyWaiting()) runFrame(show);
+    std::int64_t framesRun = 0;
+    while (!platformKeyWaiting()) {
+        runFrame(show);
+        if (++framesRun == unshownFrames) {
+            // The last unseen frame: the shown ones are timed from here.
+            show.state.startTicks = platformReadTicks();
+            show.state.frameCount = 0;
+        }
+    }
     stopTiming(show.state, platformReadTicks());
 }

@@ -1,9 +1,14 @@
 // Program entry: the start-up order of the show and its end.
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
+#include "authoring/diagnostic_format.h"
+#include "authoring/scene_check.h"
+#include "driver/diagnostic_options.h"
 #include "driver/frame_loop.h"
 #include "driver/options.h"
 #include "driver/picture_command.h"
@@ -21,10 +26,30 @@ ShowRecords show;
 
 constexpr int kExitBadUsage = 2;
 constexpr int kExitScriptUnreadable = 6;
+constexpr int kExitMemoryShort = 5;
+
+// Memory kept aside for the last words when an allocation fails.
+constexpr std::size_t kReserveBytes = 256 * 1024;
+void* memoryReserve = nullptr;
+
+// An allocation that fails anywhere (std::bad_alloc) ends the program as a frame buffer
+// that cannot be allocated does: text mode, "Not enough memory.", status 5; also inside a
+// check, which is the program's own failure and not the show's.
+void outOfMemory() {
+    std::free(memoryReserve);
+    memoryReserve = nullptr;
+    std::set_new_handler(nullptr);
+    platformEndTrial();
+    platformSetVideoMode(kVideoModeText);
+    platformPrint("Not enough memory.");
+    platformExit(kExitMemoryShort);
+}
 
 }  // namespace
 
 int main(int argumentCount, char** arguments) {
+    memoryReserve = std::malloc(kReserveBytes);
+    std::set_new_handler(outOfMemory);
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);
     if (commandLine.showHelp) {
         platformPrint("%s", helpText());
@@ -39,6 +64,8 @@ int main(int argumentCount, char** arguments) {
         std::fprintf(stderr, "smokedots: %s\n%s", commandLine.error.c_str(), kTryHelp);
         return kExitBadUsage;
     }
+    silenceWarnings(commandLine.silencedWarnings);
+    setDiagnosticColour(diagnosticsInColour(commandLine));
     // 1 and a line on standard error, as for --help, when the block could not be written.
     if (commandLine.pictureObject != 0) platformExit(runPictureCommand(commandLine));
 
@@ -53,7 +80,10 @@ int main(int argumentCount, char** arguments) {
         stopIfMistypedScene(commandLine.scriptPath, scriptPath);
         int status = 0;
         if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
-        if (commandLine.checkScript) status = runSceneCheck(scriptPath.c_str());
+        if (commandLine.checkScript) {
+            status = runSceneCheck(scriptPath.c_str(),
+                                   commandLine.jsonFormat ? CheckOutput::json : CheckOutput::text);
+        }
         platformExit(status);  // a failed write of the explanation is reported there
     }
 
@@ -92,7 +122,7 @@ int main(int argumentCount, char** arguments) {
         watchLoop(show, scriptPath.c_str(), watched, commandLine.platform.windowTitle,
                   commandLine.platform.screenshotPath);
     } else {
-        frameLoop(show);
+        frameLoop(show, commandLine.platform.startFrame);
     }
     textMode();
     reportResults(show.state);

@@ -1,6 +1,8 @@
 // The options and what each one does with its value.
 #include "driver/option_table.h"
 
+#include "driver/diagnostic_options.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -209,6 +211,30 @@ const OptionRow kOptions[] = {
      [](CommandLine& line, const char*, const std::string&) {
          line.explainScript = true;
          return std::string();
+     }},
+    {"no-warn", '\0', OptionValue::required, "NAME,...",
+     "leave out the warnings of these names (each shows its\n"
+     "[-WNAME]) in --check, --explain and --watch; all: every one",
+     [](CommandLine& line, const char* value, const std::string&) {
+         std::string error;
+         parseNoWarn(value, line, error);
+         return error;
+     }},
+    {"color", '\0', OptionValue::required, "auto|always|never",
+     "colour the diagnostics (default auto: when standard error\n"
+     "is a terminal and NO_COLOR is not set)",
+     [](CommandLine& line, const char* value, const std::string&) {
+         std::string error;
+         parseColour(value, line, error);
+         return error;
+     }},
+    {"format", '\0', OptionValue::required, "text|json",
+     "with --check: json writes one JSON document of the\n"
+     "diagnostics on standard output instead",
+     [](CommandLine& line, const char* value, const std::string&) {
+         std::string error;
+         parseFormat(value, line, error);
+         return error;
      }},
     {"list-scenes", '\0', OptionValue::none, nullptr,
      "list your own and the bundled scenes, which SCRIPT can\n"

@@ -77,6 +77,8 @@ void checkCombinations(CommandLine& line) {
                      (line.watch         ? "--watch"
                       : line.checkScript ? "--check"
                                          : "--explain");
+    } else if (line.jsonFormat && !line.checkScript) {
+        line.error = "--format=json goes with --check";
     } else if (line.watch && (line.checkScript || line.explainScript)) {
         line.error = std::string(line.checkScript ? "--check" : "--explain") +
                      " runs no show; it cannot go with --watch";

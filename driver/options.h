@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -17,7 +18,10 @@ struct CommandLine {
     bool checkScript = false;    // --check: diagnostics of the script, no show
     bool explainScript = false;  // --explain: the script line by line in words, no show
     bool listScenes = false;     // --list-scenes: list the bundled scenes and exit
-    std::string error;           // not empty: the command line is wrong, and this says how
+    bool jsonFormat = false;     // --format=json: --check writes one JSON document
+    enum class Colour { automatic, always, never } colour = Colour::automatic;  // --color
+    std::vector<std::string> silencedWarnings;  // --no-warn=NAME,...: names, or all of them
+    std::string error;  // not empty: the command line is wrong, and this says how
 };
 
 // The SCRIPT that stands for standard input.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <string>
 
+#include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
 #include "authoring/scene_explain.h"
 
@@ -18,21 +19,48 @@ void reportStop(int status, const std::string& message) {
                                  : message.c_str());
 }
 
+struct Printing {
+    const char* path = nullptr;
+    bool json = false;
+    bool first = true;  // no JSON object written yet
+};
+
+void print(Printing& printing, const SceneDiagnostic& diagnostic) {
+    if (printing.json) {
+        std::fputs(printing.first ? "\n  " : ",\n  ", stdout);
+        std::fputs(jsonDiagnostic(printing.path, diagnostic).c_str(), stdout);
+        printing.first = false;
+    } else {
+        std::fputs(formatDiagnostic(printing.path, diagnostic).c_str(), stderr);
+    }
+}
+
+void take(void* context, const SceneDiagnostic& diagnostic) {
+    print(*static_cast<Printing*>(context), diagnostic);
+}
+
 }  // namespace
 
-int runSceneCheck(const char* path) {
-    const SceneCheck check = checkScene(path);
-    for (const SceneDiagnostic& diagnostic : check.warnings) {
-        std::fputs(formatDiagnostic(path, diagnostic).c_str(), stderr);
+int runSceneCheck(const char* path, CheckOutput output) {
+    Printing printing{path, output == CheckOutput::json, true};
+    if (printing.json) std::printf("{\"file\":%s,\"diagnostics\":[", jsonString(path).c_str());
+    const SceneCheck check = checkSceneStreaming(path, DiagnosticSink{take, &printing});
+    const int errors = check.stopStatus != 0 ? 1 : 0;
+    if (errors != 0) print(printing, check.stop);
+    if (printing.json) {
+        std::printf("%s],\"warnings\":%lld,\"errors\":%d}\n", printing.first ? "" : "\n",
+                    static_cast<long long>(check.warningCount), errors);
+        std::fflush(stdout);
+    } else {
+        const std::string summary = diagnosticSummary(check.warningCount, errors);
+        if (!summary.empty()) std::fprintf(stderr, "%s\n", summary.c_str());
     }
-    reportStop(check.stopStatus, check.stopMessage);
     if (check.stopStatus != 0) return check.stopStatus;
-    return check.warnings.empty() ? 0 : kExitWarnings;
+    return check.warningCount == 0 ? 0 : kExitWarnings;
 }
 
 int runSceneExplain(const char* path) {
-    const SceneExplanation explanation = explainScene(path);
-    std::fputs(explanation.text.c_str(), stdout);
+    const SceneExplanation explanation = explainScene(path, stdout);
     std::fflush(stdout);
     reportStop(explanation.stopStatus, explanation.stopMessage);
     return explanation.stopStatus;

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
 #include "driver/script_change.h"
 #include "driver/timing.h"
@@ -35,13 +36,16 @@ constexpr char kPausedTitle[] =
     " - paused: Space resume, Left/Right step, r restart, s screenshot, q quit";
 
 // One reload, read and checked in the background: what it was given and what it found.
+constexpr char kGoesOn[] = "; the last good scene goes on";
+
 struct Reload {
     std::string path;
     PlatformFileStamp stamp;
-    bool changedMeanwhile = false;  // the script changed while it was read: nothing to do
-    std::string warnings;           // the checker's warnings, ready for standard error
-    std::string refusal;            // not empty: why the last good scene goes on
-    Scene scene;                    // the new scene, when there is no refusal
+    bool changedMeanwhile = false;     // the script changed while it was read: nothing to do
+    std::string warnings;              // the checker's warnings, ready for standard error
+    std::string refusal;               // not empty: why the last good scene goes on
+    std::string refusalEnd = kGoesOn;  // what the refusal line ends with
+    Scene scene;                       // the new scene, when there is no refusal
 };
 
 struct Watch {
@@ -149,9 +153,9 @@ void runReload(void* data) {
     const SceneCheck check = checkScene(snapshot);
     reload.warnings = warningsText(path, check);
     if (check.stopStatus != 0) {
-        reload.refusal = platformEscapedPath(path) + ":" + std::to_string(check.stopLine) + ": " +
-                         check.stopMessage + " (the show would stop with status " +
-                         std::to_string(check.stopStatus) + ")";
+        // Located as the user named the script, once, in the form of --check's errors.
+        reload.refusal = diagnosticHeadline(path, check.stop);
+        reload.refusalEnd = " (the last good scene keeps running)";
         return;
     }
     platformCloseAllTextFiles();  // the earlier reads' files; the show never reads them again
@@ -173,8 +177,8 @@ void showTitle(const Watch& watch) {
     platformSetTitle(title);
 }
 
-void keepLastGood(Watch& watch, const std::string& why) {
-    platformReportError("%s; the last good scene goes on", why.c_str());
+void keepLastGood(Watch& watch, const std::string& why, const std::string& end = kGoesOn) {
+    platformReportError("%s%s", why.c_str(), end.c_str());
     platformRefreshDisplay();
     watch.refused = true;
     showTitle(watch);
@@ -191,7 +195,7 @@ void finishReload(ShowRecords& show, Watch& watch) {
         std::fflush(stderr);
     }
     if (!reload.refusal.empty()) {
-        keepLastGood(watch, reload.refusal);
+        keepLastGood(watch, reload.refusal, reload.refusalEnd);
         return;
     }
     watch.lastGood = reload.scene;

@@ -50,7 +50,10 @@ void platformStart(const PlatformOptions& options);
 bool platformCheckOutputFiles(const PlatformOptions& options, const char* scriptPath);
 // Ends the process with status, after restoring the terminal and closing the display.
 // May be called before platformStart. When a write to standard output failed, one line on
-// standard error says so and a status of 0 becomes 1.
+// standard error says so and a status of 0 becomes 1. After a show in the window without
+// a terminal (neither standard input nor standard output is one) and without a frame
+// limit, the window first keeps the text screen (the report) until a key or its close
+// button; a signal meanwhile makes a status of 0 128 + its number.
 [[noreturn]] void platformExit(int status);
 // The status of a show that ended normally: 0 when a key ended it, 128 + the signal's
 // number when a signal did, 1 when the window's display connection was lost or a
@@ -72,6 +75,11 @@ void platformPresentVideo();
 // One line on standard error, for the user: what went wrong and where. A line feed is
 // added. Standard output is never touched by it.
 void platformReportError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// True when colour on standard error is welcome by the usual rules: it is a terminal,
+// TERM is not "dumb", and NO_COLOR is unset or empty.
+bool platformErrorWantsColour();
+// True when standard error is a terminal.
+bool platformErrorIsTerminal();
 // A path as messages show it: between single quotes, every control byte, backslash and
 // byte outside a well-formed UTF-8 character written as an escape (\n, \t, \r, \\, \x1b),
 // so that the message stays one line and the terminal shows the path instead of obeying
@@ -91,10 +99,12 @@ void platformSetCursor(int column, int row);
 // consumes all of its codes. Keys come from the terminal (when standard input is one) and
 // from the window. A signal that ends the show, a close request of the window, and the
 // frame limit of the options (reached once that many frames were presented) count as a
-// key waiting. When standard input is not a terminal and no window is open,
-// platformReadKey returns at once. A signal that comes before the show runs (while
-// platformReadKey waits for the start key, or earlier) ends the process in platformReadKey
-// with the status platformNormalExitStatus gives.
+// key waiting. At the start prompt (text mode) platformReadKey returns at once when
+// standard input is not a terminal, or the show draws into another program's window;
+// during the show without a terminal it waits for the window's key. A signal that comes
+// before the show runs (while platformReadKey waits for the start key, or earlier) ends
+// the process in platformReadKey with the status platformNormalExitStatus gives; the
+// window's close button there ends it with 129, as the terminal hanging up would.
 bool platformKeyWaiting();
 void platformReadKey();
 
@@ -114,6 +124,7 @@ void* platformAllocateBlock(std::size_t bytes);
 // the process end as usual. Trials do not nest; platformEndTrial turns the trial off.
 struct PlatformTrial {
     std::string standardOutput;  // what platformPrint would have written
+    bool discardOutput = false;  // true: console text is not kept (a check of a long script)
     std::string standardError;   // what platformReportError would have written
     void (*exitTrap)(int status) = nullptr;
 };

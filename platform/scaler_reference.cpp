@@ -80,6 +80,26 @@ void fillOutsidePicture(const PictureRect& picture, int outputWidth, int outputH
     }
 }
 
+namespace {
+
+// The picture's rows, each mixed down from the two source rows it falls between; across
+// gives one source row's colour mixed across at an output column.
+template <class Across>
+void mixDown(const PictureRect& picture, const ScalerAxis& rows, const Across& across,
+             std::uint32_t* out, std::ptrdiff_t pitchPixels) {
+    for (int y = 0; y < picture.height; ++y) {
+        const int first = rows.first[static_cast<std::size_t>(y)];
+        const std::uint32_t weight = rows.weight[static_cast<std::size_t>(y)];
+        std::uint32_t* row = out + (picture.y + y) * pitchPixels + picture.x;
+        for (int x = 0; x < picture.width; ++x) {
+            const std::uint32_t top = across(first, x);
+            row[x] = weight == 0 ? top : mixArgb(top, across(first + 1, x), weight);
+        }
+    }
+}
+
+}  // namespace
+
 void scalePictureReference(const std::uint8_t* video, const std::uint32_t (&argb)[256],
                            int outputWidth, int outputHeight, std::uint32_t* out,
                            std::ptrdiff_t pitchPixels) {
@@ -95,15 +115,7 @@ void scalePictureReference(const std::uint8_t* video, const std::uint32_t (&argb
         const std::uint32_t left = argb[source[first]];
         return weight == 0 ? left : mixArgb(left, argb[source[first + 1]], weight);
     };
-    for (int y = 0; y < picture.height; ++y) {
-        const int first = rows.first[static_cast<std::size_t>(y)];
-        const std::uint32_t weight = rows.weight[static_cast<std::size_t>(y)];
-        std::uint32_t* row = out + (picture.y + y) * pitchPixels + picture.x;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t top = across(first, x);
-            row[x] = weight == 0 ? top : mixArgb(top, across(first + 1, x), weight);
-        }
-    }
+    mixDown(picture, rows, across, out, pitchPixels);
 }
 
 void scaleArgbPicture(const std::uint32_t* source, int sourceWidth, int sourceHeight,
@@ -120,13 +132,5 @@ void scaleArgbPicture(const std::uint32_t* source, int sourceWidth, int sourceHe
         const std::uint32_t weight = columns.weight[static_cast<std::size_t>(x)];
         return weight == 0 ? line[first] : mixArgb(line[first], line[first + 1], weight);
     };
-    for (int y = 0; y < picture.height; ++y) {
-        const int first = rows.first[static_cast<std::size_t>(y)];
-        const std::uint32_t weight = rows.weight[static_cast<std::size_t>(y)];
-        std::uint32_t* row = out + (picture.y + y) * pitchPixels + picture.x;
-        for (int x = 0; x < picture.width; ++x) {
-            const std::uint32_t top = across(first, x);
-            row[x] = weight == 0 ? top : mixArgb(top, across(first + 1, x), weight);
-        }
-    }
+    mixDown(picture, rows, across, out, pitchPixels);
 }

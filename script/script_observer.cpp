@@ -25,8 +25,20 @@ bool scriptObserved() {
     return observer != nullptr;
 }
 
+void flushScriptObserver(ScriptObserver& lineObserver) {
+    if (lineObserver.lineHandler == nullptr || lineObserver.events.empty()) return;
+    lineObserver.lineHandler(lineObserver.context, lineObserver.events);
+    lineObserver.events.clear();
+}
+
 void noteScriptLine(ScriptEventKind kind, const char (&buffer)[kLineBufferSize], int row) {
     if (observer == nullptr) return;
+    flushScriptObserver(*observer);
+    observer->bytesRead += scriptPosition().lastLength;
+    if (observer->byteLimit > 0 && observer->bytesRead > observer->byteLimit &&
+        observer->limitReached != nullptr) {
+        observer->limitReached();
+    }
     ScriptEvent& event = addEvent(kind);
     std::memcpy(event.bytes.data(), buffer, kLineBufferSize);
     event.length = scriptPosition().lastLength;

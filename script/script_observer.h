@@ -56,13 +56,26 @@ struct ScriptEvent {
     std::array<char, kLineBufferSize> bytes{};  // of a line read: the whole buffer after it
 };
 
+// Without a line handler every event is kept. With one, the events of each line (its read
+// event first) go to the handler when the next line is read, and to a last call of
+// flushScriptObserver after the reading, and are dropped: the observer then holds one
+// line's events at a time, however long the script. A byte limit counts the characters of
+// the lines read; the line that passes it is not kept, and limitReached, which must not
+// return (it jumps out of the reading), is called instead.
 struct ScriptObserver {
     std::vector<ScriptEvent> events;
+    void (*lineHandler)(void* context, const std::vector<ScriptEvent>& lineEvents) = nullptr;
+    void* context = nullptr;
+    std::int64_t bytesRead = 0;
+    std::int64_t byteLimit = 0;  // 0: no limit
+    void (*limitReached)() = nullptr;
 };
 
 // Sets the observer that the reader reports to (nullptr: none, the default).
 void setScriptObserver(ScriptObserver* observer);
 bool scriptObserved();
+// Hands the events still held to the observer's line handler, if it has one.
+void flushScriptObserver(ScriptObserver& observer);
 
 // The reader's reports; each does nothing without an observer.
 void noteScriptLine(ScriptEventKind kind, const char (&buffer)[kLineBufferSize], int row = 0);

@@ -306,6 +306,19 @@ std::vector<FrameRecord> runFrames(Show& show, int frames) {
     return records;
 }
 
+// "ol 1  150" shows object 1 in 151 static frames, the duration and one more, before its
+// morph: what --explain and the scene documentation say.
+TEST(Sequencer, DurationDGivesDPlusOneStaticFrames) {
+    for (const std::int16_t duration : {0, 1, 150}) {
+        Show show;
+        show.settings.objectCount = 2;
+        show.objects.slot[0].duration = duration;
+        const std::vector<FrameRecord> records = runFrames(show, duration + 2);
+        for (int i = 0; i <= duration; ++i) EXPECT_EQ(records[i].kind, 'S') << duration;
+        EXPECT_EQ(records[duration + 1].kind, 'M') << duration;
+    }
+}
+
 TEST(StaticFrame, PictureIsShownTransposed) {
     struct DotCase {
         int row, column;

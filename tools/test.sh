@@ -104,6 +104,21 @@ build-fuzz/picture_drawing_fuzzer -timeout=10 -rss_limit_mb=2048 \
   build-fuzz/picture-corpus fuzz/picture-seeds >build-fuzz/picture-fuzz.log 2>&1 ||
   { tail -n 60 build-fuzz/picture-fuzz.log; echo "the picture fuzzer found a failing input:" \
     "see build-fuzz/findings/" >&2; exit 1; }
+stage "checker volume fuzzer"
+# Scripts of up to 4 MB built from seeds of up to 4 KB by repeating their lines: the checker
+# and the explainer must keep to a small memory (the limit below, sanitizers included)
+# however long the script is (AddressSanitizer's quarantine of freed memory is kept small,
+# so that it does not pass for growth). A quarter of the fuzzing time; with none, only the
+# seeds.
+cmake --build build-fuzz -j "$jobs" --target checker_volume_fuzzer
+mkdir -p build-fuzz/volume-corpus
+volume_run=(-runs=0)
+[ "$fuzz_seconds" -ge 4 ] && volume_run=(-max_total_time=$((fuzz_seconds / 4)))
+ASAN_OPTIONS=quarantine_size_mb=16 build-fuzz/checker_volume_fuzzer -timeout=60 -rss_limit_mb=400 -max_len=4096 \
+  -dict=fuzz/script.dict -artifact_prefix=build-fuzz/findings/ "${volume_run[@]}" \
+  build-fuzz/volume-corpus fuzz/volume-seeds >build-fuzz/volume-fuzz.log 2>&1 ||
+  { tail -n 60 build-fuzz/volume-fuzz.log; echo "the checker volume fuzzer found a failing" \
+    "input: see build-fuzz/findings/" >&2; exit 1; }
 stage "all passed"
 
 # One closing line for both test runs together (each ctest run above failed the script if

@@ -21,6 +21,7 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 
 build/bench/window_cost_bench --benchmark_repetitions="$repetitions" \
+  --benchmark_enable_random_interleaving=true \
   --benchmark_out="$work/results.json" --benchmark_out_format=json >/dev/null
 /usr/bin/python3 - "$work/results.json" <<'PY'
 import json, statistics, sys
@@ -31,6 +32,7 @@ for run in runs:
         shares.setdefault(run["run_name"].split("/")[1], []).append(run["core_percent"])
 median = {name: statistics.median(values) for name, values in shares.items()}
 for name, value in median.items():
-    print(f"{name:22} {value:6.2f} % of a core (median of {len(shares[name])})")
+    low, high = min(shares[name]), max(shares[name])
+    print(f"{name:22} {value:6.2f} % of a core (median of {len(shares[name])}, {low:.2f} to {high:.2f})")
 print(f"show / floor           {median['show_960x720'] / median['floor_960x720']:6.2f}")
 PY

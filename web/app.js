@@ -4,6 +4,7 @@
 // Nothing moves the focus but the user and the Run button, which takes it to the show.
 import { draftOf, saveDraft } from './drafts.js';
 import { Editor } from './editor.js';
+import { Gallery } from './gallery.js';
 import { showKeyAction } from './keys.js';
 import { fromEditor, toEditor } from './line_ends.js';
 import { Player } from './player.js';
@@ -21,6 +22,7 @@ const textScreen = new TextScreen($('text-screen'));
 const editor = new Editor({
   source: $('source'),
   gutter: $('gutter'),
+  marks: $('marks'),
   ruler: $('ruler'),
   rulerFields: $('ruler-fields'),
   rulerScale: $('ruler-scale'),
@@ -669,6 +671,8 @@ window.addEventListener('hashchange', () => {
   openFragment();
 });
 
+const gallery = new Gallery({ details: $('gallery'), list: $('gallery-list'), fetchScene, choose: chooseBundled });
+
 // Embed mode ("#embed&scene=..."): only the screen and a small play button, for a frame in
 // another page.
 function applyEmbedMode() {
@@ -690,6 +694,7 @@ async function start() {
   } catch (error) {
     showMessage(`The list of scenes cannot be loaded: ${error.message}`);
   }
+  gallery.show(names);
   const menu = $('scenes');
   menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
   const bundled = () => chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
@@ -781,5 +786,10 @@ window.smokedotsPage = {
   // Starts a recording of seconds (0: until called again), or stops the one going.
   record: (seconds) => toggleRecording(seconds),
   smokeStepTarget,
+  // Opens the gallery; resolves when its thumbnails are drawn.
+  galleryThumbnails: () => {
+    $('gallery').open = true;
+    return gallery.renderThumbnails();
+  },
   ready: start(),
 };

@@ -1,7 +1,9 @@
 // The scene editor: a plain text area with line numbers beside it, a ruler above it that
 // shows the fixed columns of the command on the current line, and the diagnostics listed
-// below it and marked at their lines. Only the line numbers in view are drawn, so a scene
-// of many thousand lines costs no more than a short one.
+// below it, marked at their lines and underlined at their columns (a layer of the same
+// text behind the transparent text area), their messages shown on hover and reached with
+// F8 and Shift+F8. Only the lines in view are drawn, so a scene of many thousand lines
+// costs no more than a short one.
 import { lineLayout, pictureRows } from './scene_layout.js';
 
 const kRulerColumns = 130;
@@ -14,7 +16,9 @@ function rulerScale() {
 }
 
 export class Editor {
-  constructor({ source, gutter, ruler, rulerFields, rulerScale: scale, rulerHelp, rulerSay, diagnostics }) {
+  constructor({ source, gutter, marks, ruler, rulerFields, rulerScale: scale, rulerHelp, rulerSay, diagnostics }) {
+    this.marks = marks;
+    this.marksLines = marks.firstElementChild;
     this.rulerHelp = rulerHelp;
     this.rulerSay = rulerSay;
     this.source = source;
@@ -33,12 +37,19 @@ export class Editor {
       if (document.activeElement === source) update();
     });
     source.addEventListener('scroll', () => this.syncScroll());
-    // The ruler is silent for screen readers unless asked: F2 says the current line's fields.
+    // The ruler is silent for screen readers unless asked: F2 says the current line's
+    // fields. F8 and Shift+F8 go to the next and the previous finding and say it.
     source.addEventListener('keydown', (event) => {
-      if (event.key !== 'F2' || event.ctrlKey || event.altKey || event.metaKey) return;
-      event.preventDefault();
-      this.sayRuler();
+      if (event.ctrlKey || event.altKey || event.metaKey) return;
+      if (event.key === 'F2') {
+        event.preventDefault();
+        this.sayRuler();
+      } else if (event.key === 'F8') {
+        event.preventDefault();
+        this.goToFinding(event.shiftKey ? -1 : 1);
+      }
     });
+    source.addEventListener('mousemove', (event) => this.hover(event));
     new ResizeObserver(() => this.renderGutter()).observe(source);
   }
 
@@ -95,6 +106,58 @@ export class Editor {
     this.update(true);
   }
 
+  // [first, end) columns (from 0) a finding underlines on its line's text.
+  static rangeOf(d, lineText) {
+    if (d.column == null) {
+      const first = lineText.search(/\S/);
+      return first < 0 ? [0, 1] : [first, lineText.length];
+    }
+    const first = d.column - 1;
+    let end = first + 1;
+    while (end < lineText.length && !/\s/.test(lineText[end]) && !/\s/.test(lineText[first] ?? ' ')) end += 1;
+    return [first, end];
+  }
+
+  // The next (step 1) or previous (step -1) finding from the caret, wrapping around.
+  goToFinding(step) {
+    const placed = this.diagnostics.filter((d) => d.line)
+      .map((d) => ({ d, at: d.line * 1e6 + (d.column ?? 1) }))
+      .sort((a, b) => a.at - b.at);
+    if (!placed.length) {
+      this.say('No findings.');
+      return;
+    }
+    const before = this.source.value.slice(0, this.source.selectionStart).split('\n');
+    const caret = before.length * 1e6 + before[before.length - 1].length + 1;
+    const next = step > 0 ? placed.find((p) => p.at > caret) ?? placed[0]
+      : [...placed].reverse().find((p) => p.at < caret) ?? placed[placed.length - 1];
+    const { d } = next;
+    this.goToLine(d.line, (d.column ?? 1) - 1);
+    this.say(`Line ${d.line}${d.column ? `, column ${d.column}` : ''}: ${d.severity}: ${d.message}`);
+  }
+
+  // The message of the finding under the mouse, as the text area's tooltip.
+  hover(event) {
+    const style = getComputedStyle(this.source);
+    const lineHeight = parseFloat(style.lineHeight) || 17;
+    if (!this.charWidth) {
+      const context = document.createElement('canvas').getContext('2d');
+      context.font = `${style.fontSize} ${style.fontFamily}`;
+      this.charWidth = context.measureText('0'.repeat(10)).width / 10 || 8;
+    }
+    const box = this.source.getBoundingClientRect();
+    const row = Math.floor((event.clientY - box.top - parseFloat(style.paddingTop) + this.source.scrollTop) / lineHeight);
+    const column = Math.floor((event.clientX - box.left - parseFloat(style.paddingLeft) + this.source.scrollLeft) / this.charWidth);
+    const lineText = this.source.value.split('\n')[row] ?? '';
+    const found = this.diagnostics.find((d) => {
+      if (d.line !== row + 1) return false;
+      const [first, end] = Editor.rangeOf(d, lineText);
+      return column >= first && column < Math.max(end, first + 1);
+    });
+    const title = found ? `${found.severity}: ${found.message}` : '';
+    if (this.source.title !== title) this.source.title = title;
+  }
+
   goToLine(line, column) {
     const lines = this.source.value.split('\n');
     let offset = 0;
@@ -126,6 +189,7 @@ export class Editor {
     const first = Math.max(0, Math.floor(top / lineHeight) - 1);
     const last = Math.min(this.lineCount, first + Math.ceil(this.source.clientHeight / lineHeight) + 3);
     this.gutterLines.style.transform = `translateY(${first * lineHeight - top}px)`;
+    this.renderMarks(first, last, lineHeight);
     if (this.gutterRange && this.gutterRange[0] === first && this.gutterRange[1] === last) return;
     this.gutterRange = [first, last];
     const current = this.currentLine;
@@ -177,9 +241,61 @@ export class Editor {
   }
 
   sayRuler() {
+    this.say(this.rulerSpoken ?? '');
+  }
+
+  say(words) {
     // Emptied first, so the same words are announced again.
     this.rulerSay.textContent = '';
-    setTimeout(() => { this.rulerSay.textContent = this.rulerSpoken ?? ''; }, 50);
+    setTimeout(() => { this.rulerSay.textContent = words; }, 50);
+  }
+
+  // The underlines of the lines in view, in a copy of their text behind the text area.
+  renderMarks(first, last, lineHeight) {
+    const lines = this.source.value.split('\n');
+    const byLine = new Map();
+    for (const d of this.diagnostics) {
+      if (!d.line || d.line <= first || d.line > last) continue;
+      if (!byLine.has(d.line)) byLine.set(d.line, []);
+      byLine.get(d.line).push(d);
+    }
+    const parts = [];
+    let plain = '';
+    for (let n = first + 1; n <= last; n += 1) {
+      const lineText = lines[n - 1] ?? '';
+      const found = byLine.get(n);
+      if (!found) {
+        plain += `${lineText}\n`;
+        continue;
+      }
+      // Errors over warnings where they overlap: each column takes the worst finding.
+      const kind = new Array(lineText.length + 1).fill(null);
+      for (const d of found) {
+        const [a, b] = Editor.rangeOf(d, lineText);
+        for (let c = a; c < Math.max(b, a + 1) && c < kind.length; c += 1) {
+          if (kind[c] !== 'error') kind[c] = d.severity;
+        }
+      }
+      const padded = `${lineText} `;
+      let c = 0;
+      while (c < padded.length) {
+        let e = c + 1;
+        while (e < padded.length && kind[e] === kind[c]) e += 1;
+        if (kind[c]) {
+          if (plain) parts.push(plain);
+          plain = '';
+          parts.push(Object.assign(document.createElement('span'), { className: kind[c], textContent: padded.slice(c, e) }));
+        } else {
+          plain += padded.slice(c, e);
+        }
+        c = e;
+      }
+      plain += '\n';
+    }
+    if (plain) parts.push(plain);
+    this.marksLines.replaceChildren(...parts);
+    this.marksLines.style.transform =
+      `translate(${-this.source.scrollLeft}px, ${first * lineHeight - this.source.scrollTop}px)`;
   }
 
   syncScroll() {

@@ -91,3 +91,30 @@ export async function smokeStepTarget() {
   const instance = await idleInstance();
   return instance.ccall('smokedots_smoke_step_target', 'string', [], []);
 }
+
+// One frame of a scene, rendered by the module unseen: the show run unpaced with the
+// frames before it skipped (--start-frame), started without a key, its console output
+// dropped. Resolves to the frame's RGBA bytes (320 x 200), or null when the scene shows
+// no such frame.
+export async function renderFrame({ sceneBytes, name, frame }) {
+  let rgba = null;
+  let finish;
+  const finished = new Promise((resolve) => { finish = resolve; });
+  const host = {
+    retired: false,
+    write() {}, cursor() {}, clear() {}, error() {}, seekProgress() {}, graphicsMode() {}, show() {},
+    keyWaiting: () => false,
+    takeKey: () => true,
+    whenKey: (wakeUp) => wakeUp(),
+    frameHeld: () => false,
+    whenReleased: (wakeUp) => wakeUp(),
+    present(indices, colours) {
+      rgba = new Uint8ClampedArray(colours);
+    },
+    runEnds: () => finish(),
+    failed: () => finish(),
+  };
+  await startRun({ sceneBytes, name, fps: 0, frames: frame, startFrame: frame - 1, host });
+  await finished;
+  return rgba;
+}

@@ -34,6 +34,15 @@ bool consoleIsTerminal() {
     return true;
 }
 
+// The page shows the console's text itself: no terminal, no colour sequences.
+bool platformErrorIsTerminal() {
+    return false;
+}
+
+bool platformErrorWantsColour() {
+    return false;
+}
+
 void consoleClearScreen() {
     smokedots_console_clear();
 }
@@ -44,7 +53,7 @@ void platformPrint(const char* format, ...) {
     const std::string text = formatted(format, arguments);
     va_end(arguments);
     if (PlatformTrial* trial = activeTrial()) {
-        trial->standardOutput += text;
+        if (!trial->discardOutput) trial->standardOutput += text;
         return;
     }
     smokedots_console_write(text.data(), text.size());

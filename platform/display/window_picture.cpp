@@ -15,6 +15,15 @@ namespace {
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 
+// Where the 4:3 picture stands in the renderer's output, black bars around it.
+SDL_Rect fittedPicture(SDL_Renderer* renderer) {
+    int outputWidth = 0;
+    int outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    const PictureRect fitted = fitPicture(outputWidth, outputHeight);
+    return SDL_Rect{fitted.x, fitted.y, fitted.width, fitted.height};
+}
+
 bool isOutOfMemory(const char* error) {
     return error != nullptr && std::strstr(error, "Out of memory") != nullptr;
 }
@@ -55,11 +64,7 @@ void presentWithRenderer(WindowPicture& w, const std::uint8_t* video,
                          const std::uint32_t (&argb)[256]) {
     convertIndicesToArgb(video, kScreenWidth * kScreenHeight, argb, w.pixels);
     SDL_UpdateTexture(w.screen, nullptr, w.pixels, kScreenWidth * sizeof(std::uint32_t));
-    int outputWidth = 0;
-    int outputHeight = 0;
-    SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
-    const PictureRect fitted = fitPicture(outputWidth, outputHeight);
-    const SDL_Rect picture{fitted.x, fitted.y, fitted.width, fitted.height};
+    const SDL_Rect picture = fittedPicture(w.renderer);
     SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
     if (prepareIntermediate(w, picture)) {
         SDL_SetRenderTarget(w.renderer, w.intermediate);
@@ -230,11 +235,7 @@ void picturePresentText(WindowPicture& w, const std::uint32_t* pixels, int width
             SDL_SetTextureScaleMode(w.text, SDL_ScaleModeLinear);
         }
         SDL_UpdateTexture(w.text, nullptr, pixels, width * 4);
-        int outputWidth = 0;
-        int outputHeight = 0;
-        SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
-        const PictureRect fitted = fitPicture(outputWidth, outputHeight);
-        const SDL_Rect picture{fitted.x, fitted.y, fitted.width, fitted.height};
+        const SDL_Rect picture = fittedPicture(w.renderer);
         SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
         SDL_RenderClear(w.renderer);
         SDL_RenderCopy(w.renderer, w.text, nullptr, &picture);

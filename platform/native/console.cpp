@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -53,6 +54,18 @@ void consoleFlush() {
 bool consoleIsTerminal() {
     static const bool terminal = isatty(STDOUT_FILENO) == 1;
     return terminal;
+}
+
+bool platformErrorIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+bool platformErrorWantsColour() {
+    const char* noColour = std::getenv("NO_COLOR");
+    const char* term = std::getenv("TERM");
+    if (noColour != nullptr && noColour[0] != '\0') return false;
+    if (term != nullptr && std::strcmp(term, "dumb") == 0) return false;
+    return platformErrorIsTerminal();
 }
 
 void consoleUseTextScreen() {
@@ -106,6 +119,7 @@ void appendFormatted(std::string& text, const char* format, va_list arguments) {
 void platformPrint(const char* format, ...) {
     va_list arguments;
     if (PlatformTrial* trial = activeTrial()) {
+        if (trial->discardOutput) return;
         va_start(arguments, format);
         appendFormatted(trial->standardOutput, format, arguments);
         va_end(arguments);

@@ -47,7 +47,7 @@ CASES = [
     ("unknown short option before a known one", ["-xV", scene], b"", 2,
      "smokedots: unknown option '-x'\n" + TRY, b""),
     ("ambiguous abbreviation", ["--f=1", scene], b"", 2,
-     "smokedots: ambiguous option '--f=1' (--fps, --frames, --fullscreen)\n" + TRY, b""),
+     "smokedots: ambiguous option '--f=1' (--fps, --frames, --fullscreen, --format)\n" + TRY, b""),
     ("a value the option does not take", ["--check=yes", scene], b"", 2,
      "smokedots: unknown option '--check=yes'\n" + TRY, b""),
     ("missing value", [scene, "--fps"], b"", 2,

@@ -25,6 +25,11 @@ draw.rectangle([0, 0, 19, 139], fill=0)      # down the left
 draw.rectangle([0, 120, 139, 139], fill=0)   # along the bottom
 draw.rectangle([120, 0, 139, 19], fill=0)    # the mark in the top right corner
 image.save(sys.argv[1])
+# The same figure light on dark, and a drawing of 300 dots that are the lesser shade.
+Image.eval(image, lambda v: 255 - v).save(sys.argv[1].replace("figure", "negative"))
+many = Image.new("L", (25, 25), 255)
+ImageDraw.Draw(many).rectangle([0, 0, 24, 11], fill=0)
+many.save(sys.argv[1].replace("figure", "many"))
 PY
 
 # The block as a scene seen straight on, full size, centred; the screenshot after frame 2
@@ -33,7 +38,8 @@ check_upright() {
   local name=$1 drawing=$2
   "$program" --picture=3 "$drawing" >"$work/$name.block" 2>"$work/$name.err" ||
     { fail "$name: --picture failed: $(cat "$work/$name.err")"; return; }
-  [ -s "$work/$name.err" ] && fail "$name: text on standard error"
+  # One line says which shade became the dots; with standard error not a terminal, no more.
+  [ "$(cat "$work/$name.err")" = "$3" ] || fail "$name: standard error: $(cat "$work/$name.err")"
   [ "$(head -n1 "$work/$name.block")" = "od 3" ] || fail "$name: the block does not start with od 3"
   [ "$(wc -l <"$work/$name.block")" -eq 26 ] || fail "$name: the block is not 26 lines"
   { printf 'tsx 10\ntsy 10\nhy 067\nm 1\nos 1\nol 1  100\nol 3  100\n'
@@ -76,17 +82,26 @@ if name == "text":
 if problems: sys.exit("; ".join(problems))
 PY
 }
-check_upright text "$work/figure.txt"
-check_upright png "$work/figure.png"
+check_upright text "$work/figure.txt" "ink: the characters, 14 dots"
+check_upright png "$work/figure.png" "ink: dark, 199 dots; --invert for the other shade"
+check_upright negative "$work/negative.png" "ink: light, 199 dots; --invert for the other shade"
 
-# --invert on the PNG takes the white part: a different, larger set of dots, thinned with
-# --thin to the 291 a picture holds.
-"$program" --picture=1 --invert "$work/figure.png" >/dev/null 2>"$work/invert.err"
-[ $? -eq 2 ] || fail "--invert on a mostly white image: expected status 2 for too many dots"
-grep -q "has [0-9]* dots, more than the 291" "$work/invert.err" || fail "--invert: $(cat "$work/invert.err")"
-"$program" --picture=1 --invert --thin "$work/figure.png" >"$work/thin.block" ||
+# --invert on the PNG would take the white part, most of the image: refused with a hint.
+"$program" --picture=1 --invert "$work/figure.png" >"$work/invert.out" 2>"$work/invert.err"
+[ $? -eq 2 ] || fail "--invert taking the greater shade: expected status 2"
+[ -s "$work/invert.out" ] && fail "--invert: a block was printed"
+grep -q "with --invert the ink (light) covers [0-9]*% of the image.*leave out --invert" \
+  "$work/invert.err" || fail "--invert: $(cat "$work/invert.err")"
+
+# 300 dots of the lesser shade: refused, then thinned with --thin to the 291 a picture holds.
+"$program" --picture=1 "$work/many.png" >/dev/null 2>"$work/many.err"
+[ $? -eq 2 ] || fail "300 dots: expected status 2"
+grep -q "has 300 dots, more than the 291" "$work/many.err" || fail "300 dots: $(cat "$work/many.err")"
+"$program" --picture=1 --thin "$work/many.png" >"$work/thin.block" 2>"$work/thin.err" ||
   fail "--thin did not make a block"
 [ "$(tail -n +2 "$work/thin.block" | tr -cd . | wc -c)" -eq 291 ] || fail "--thin did not keep 291 dots"
+grep -qx "ink: dark, 291 dots; --invert for the other shade" "$work/thin.err" ||
+  fail "--thin: $(cat "$work/thin.err")"
 
 # Drawings that cannot make a picture: one line on standard error, status 2, nothing out.
 printf '%030d\n' 0 >"$work/wide.txt"

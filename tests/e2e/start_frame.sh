@@ -45,6 +45,15 @@ grep -qx 'smokedots: the show ended after 10 frames: no screenshot of frame 20 a
   "$work/short.err" || fail "unreached frames: $(cat "$work/short.err")"
 [ -s "$work/short-5.png" ] && [ ! -e "$work/short-20.png" ] || fail "unreached frames: files"
 
+# The report's rate is that of the frames shown: 1,000 unseen frames and 700 paced at 70 a
+# second read about 70 (1,700 over the 10 s of the shown ones would read 170). The tick
+# counter's 1/18.2 s over 10 s, and a machine under load, make the band.
+"$program" --display=none --start-frame=1000 --frames=1700 "$scene" </dev/null \
+  >"$work/paced.out" 2>"$work/paced.err" || fail "the paced run with --start-frame failed"
+rate=$(grep -ao 'Frames per second-*[0-9.]*' "$work/paced.out" | sed 's/.*-//')
+awk -v r="${rate:-0}" 'BEGIN { exit !(r >= 60 && r <= 72) }' ||
+  fail "--start-frame=1000 --frames=1700 at 70 fps reports $rate frames a second"
+
 # --screenshot-at needs the name that --screenshot gives; bad frame lists are refused.
 for bad in "--screenshot-at=5" "--screenshot=a.png --screenshot-at=0" \
            "--screenshot=a.png --screenshot-at=5," "--screenshot=a.png --screenshot-at=x" \

@@ -62,10 +62,13 @@ grep -q "reloaded $script" "$work/err" || fail "no reload note on standard error
 
 { scene 00 40 00; printf 'od 0\n|.\n'; } >"$script"
 for _ in $(seq 50); do
-  grep -q 'the last good scene goes on' "$work/err" && break
+  grep -q 'the last good scene keeps running' "$work/err" && break
   sleep 0.1
 done
-grep -q 'the last good scene goes on' "$work/err" || fail "no note that the last scene goes on"
+# The refusal names the script as it was named, once, in the form of --check's errors.
+refusal=$(grep 'the last good scene keeps running' "$work/err")
+[[ $refusal =~ ^"smokedots: $script:"[0-9]+":2: error: object number 0 is outside 1..9 (the last good scene keeps running)"$ ]] ||
+  fail "the refusal line: $refusal"
 sleep 0.3
 tmux -S "$socket" capture-pane -p -e -t t | grep -qF '48;2;0;162;0' &&
   fail "the broken script's palette was shown"

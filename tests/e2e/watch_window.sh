@@ -61,11 +61,13 @@ grep -q "reloaded $script" "$work/err" || fail "no reload note on standard error
 # A script that would stop with status 5 (object number 0 with a dot) keeps the red scene.
 { scene 00 40 00; printf 'od 0\n|.\n'; } >"$script.new" && mv "$script.new" "$script"
 for _ in $(seq 50); do
-  grep -q 'the last good scene goes on' "$work/err" && break
+  grep -q 'the last good scene keeps running' "$work/err" && break
   sleep 0.1
 done
-grep -q 'the last good scene goes on' "$work/err" || fail "no note that the last scene goes on"
-grep -q 'status 5' "$work/err" || fail "the note does not give the status the show would stop with"
+# The refusal names the script as it was named, once, in the form of --check's errors.
+refusal=$(grep 'the last good scene keeps running' "$work/err")
+[[ $refusal =~ ^"smokedots: $script:"[0-9]+":2: error: object number 0 is outside 1..9 (the last good scene keeps running)"$ ]] ||
+  fail "the refusal line: $refusal"
 kill -0 "$show_pid" 2>/dev/null || fail "a broken script ended the show"
 wait_for_corner 'srgb(162,0,0)' 5 || fail "the broken script changed the screen"
 timeout 10 xdotool search --sync --onlyvisible --name 'the last edit was refused' >/dev/null ||

@@ -20,6 +20,7 @@ show_pid=
 logo_pid=
 cleanup() {
   tmux -S "$work/tmux" kill-server 2>/dev/null
+  tmux -S "$work/tmux-close" kill-server 2>/dev/null
   for pid in $show_pid $logo_pid $xvfb_pid; do kill "$pid" 2>/dev/null; done
   wait 2>/dev/null
   rm -rf "$work"
@@ -84,6 +85,21 @@ press "$window" space
 for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
 grep -qx 'status 0' "$work/status" || fail "the show did not end with status 0 after a key"
 tmux -S "$work/tmux" kill-server
+
+# The window's close button at the prompt (here: another program destroying the window)
+# ends the program there, as the terminal hanging up would: status 129, no report. (A
+# tmux server of its own: the first one may still be shutting down.)
+tmux -S "$work/tmux-close" new-session -d -s t -x 80 -y 25 \
+  "'$program' --scale=2 '$script' >'$work/out' 2>'$work/err'; echo \"status \$?\" >'$work/status'; sleep 60"
+window=$(find_window "$title")
+[ -n "$window" ] || fail "no window at the prompt, the second time"
+rm -f "$work/status"
+for _ in $(seq 100); do grep -q 'Press any key' "$work/out" 2>/dev/null && break; sleep 0.1; done
+xdotool windowclose "$window"
+for _ in $(seq 100); do [ -s "$work/status" ] && break; sleep 0.1; done
+grep -qx 'status 129' "$work/status" || fail "closing the window at the prompt: $(cat "$work/status")"
+grep -q 'Frames per second' "$work/out" && fail "a report after the window was closed at the prompt"
+tmux -S "$work/tmux-close" kill-server
 
 # 2. Without a terminal (as from a desktop menu) the show starts at once; after the key
 # that ends it, the window keeps the report until the next key.

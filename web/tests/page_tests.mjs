@@ -446,6 +446,9 @@ try {
     ['embed mode shows only the screen and a play button', use.embedModeShowsTheScreen(session)],
     ['the page works offline after a visit, and from file:// in one file', use.thePageWorksOffline(session)],
     ['a clip is recorded as WebM, one video frame per show frame, like the native frames', use.aClipIsRecorded(session)],
+    ['Lighthouse: accessibility 100, best practices and performance high on the desktop setting', use.lighthouseScores(session)],
+    ['findings are underlined, reached with F8 and Shift+F8 and shown on hover', use.findingsAreUnderlined(session)],
+    ['the gallery shows every bundled scene with its description and frame 300', use.theGalleryShowsEveryScene(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
   ]);

@@ -7,6 +7,8 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import zlib from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
+import lighthouse from 'lighthouse';
+import desktopConfig from 'lighthouse/core/config/desktop-config.js';
 import { check, checkEqual, nativeShow, pngRgb } from './support.mjs';
 
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -122,8 +124,9 @@ export function keyboardOnlyWalk(s) {
       if (reached.includes(id)) break;
       reached.push(id);
     }
-    for (const id of ['scenes', 'run', 'share', 'png', 'fullscreen', 'show', 'play', 'step', 'restart',
-      'seek-frame', 'text-screen', 'source']) {
+    for (const id of ['scenes', 'run', 'share', 'png', 'open-file', 'save-file', 'fullscreen', 'gallery-toggle',
+      'show', 'play', 'step', 'restart', 'seek-frame', 'seek-go', 'record', 'record-length', 'keys-toggle',
+      'text-screen', 'source']) {
       check(reached.includes(id), `Tab reaches ${id} (reached: ${reached.join(' ')})`);
     }
     // Shift+Tab goes back the same way.
@@ -131,7 +134,7 @@ export function keyboardOnlyWalk(s) {
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
     await page.keyboard.up('Shift');
-    checkEqual(await activeId(page), 'fullscreen', 'Shift+Tab from the show');
+    checkEqual(await activeId(page), 'gallery-toggle', 'Shift+Tab from the show');
     // Run from the keyboard: the show takes the focus; a key starts it, another ends it.
     await page.focus('#run');
     await page.keyboard.press('Enter');
@@ -501,5 +504,90 @@ export function aClipIsRecorded(s) {
     } finally {
       fs.rmSync(folder, { recursive: true, force: true });
     }
+  };
+}
+
+// Lighthouse on its desktop setting, in the tests' own chromium (Debian's): accessibility
+// 100, best practices at least 95, performance at least 90.
+export function lighthouseScores(s) {
+  return async () => {
+    const page = await s.browser.newPage();
+    const { lhr } = await lighthouse(s.server.url, { output: 'json', logLevel: 'error',
+      onlyCategories: ['performance', 'accessibility', 'best-practices'] }, desktopConfig, page);
+    await page.close();
+    const score = (id) => Math.round(lhr.categories[id].score * 100);
+    const failing = Object.values(lhr.audits)
+      .filter((a) => a.score !== null && a.score < 1 && ['binary', 'numeric'].includes(a.scoreDisplayMode))
+      .map((a) => `${a.id} ${a.displayValue ?? a.score}`);
+    console.log(`      lighthouse: performance ${score('performance')}, accessibility ${score('accessibility')}, ` +
+      `best practices ${score('best-practices')}; below full marks: ${failing.join(', ') || 'none'}`);
+    checkEqual(score('accessibility'), 100, 'accessibility');
+    check(score('best-practices') >= 95, `best practices ${score('best-practices')}`);
+    check(score('performance') >= 90, `performance ${score('performance')}`);
+  };
+}
+
+// Findings are underlined at their columns, F8 and Shift+F8 take the caret to them and say
+// them, and hovering shows the message.
+export function findingsAreUnderlined(s) {
+  return async () => {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.run('# edited\nir 2\niy 3\n'));
+    await s.waitFor(page, () => window.smokedotsPage.diagnostics().filter((d) => d.line).length >= 2);
+    const marks = await page.$$eval('#marks .warning', (spans) => spans.map((m) => m.textContent));
+    checkEqual(marks.join(','), '2,3', 'the underlined columns');
+    await page.focus('#source');
+    const caret = () => page.evaluate(() => {
+      const source = document.getElementById('source');
+      const before = source.value.slice(0, source.selectionStart).split('\n');
+      return `${before.length}:${before[before.length - 1].length + 1}`;
+    });
+    await page.keyboard.press('F8');
+    checkEqual(await caret(), '2:4', 'F8 goes to the first finding');
+    await page.keyboard.press('F8');
+    checkEqual(await caret(), '3:4', 'F8 again to the next');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('F8');
+    await page.keyboard.up('Shift');
+    checkEqual(await caret(), '2:4', 'Shift+F8 back');
+    await s.waitFor(page, () => /^Line 2, column 4: warning: roll increment/.test(document.getElementById('ruler-say').textContent));
+    const mark = await page.$eval('#marks .warning', (m) => {
+      const box = m.getBoundingClientRect();
+      return [box.x + box.width / 2, box.y + box.height / 2];
+    });
+    await page.mouse.move(mark[0], mark[1]);
+    check(/^warning: roll increment/.test(await page.$eval('#source', (t) => t.title)), 'the message on hover');
+    await s.closePage(page);
+  };
+}
+
+// The gallery: a card for each bundled scene with its description, and a thumbnail the
+// module renders that is the native frame 300.
+export function theGalleryShowsEveryScene(s) {
+  return async () => {
+    const names = fs.readdirSync(s.fromProject('examples')).filter((n) => n.endsWith('.scene')).sort();
+    const expected = nativeShow(s.native, s.fromProject('examples/galaxy.scene'), 300).rgb;
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.galleryThumbnails());
+    const cards = await page.$$eval('.scene-card', (all) => all.map((card) => ({
+      name: card.querySelector('.scene-name').textContent,
+      about: card.querySelector('.scene-about').textContent,
+      src: card.querySelector('img').src,
+      alt: card.querySelector('img').alt,
+    })));
+    checkEqual(cards.map((c) => c.name).join(' '), names.map((n) => n.replace(/\.scene$/, '')).join(' '), 'the cards');
+    for (const card of cards) {
+      check(card.about.length > 10 && card.src.startsWith('data:image/png'), `${card.name}: ${JSON.stringify(card)}`);
+    }
+    const galaxy = cards.find((c) => c.name === 'galaxy');
+    checkEqual(galaxy.about, 'a spiral galaxy winds up into three arms and collapses into rings', 'description');
+    const png = Buffer.from(galaxy.src.slice(galaxy.src.indexOf(',') + 1), 'base64');
+    check(pngRgb(png).equals(expected), "galaxy's thumbnail is the native frame 300");
+    await checkAxe(page, 'gallery open');
+    await page.$$eval('.scene-card', (all) => all[1].click());
+    await s.waitFor(page, (name) => window.smokedotsPage.editorText().startsWith(`# ${name}`), cards[1].name);
+    await s.closePage(page);
   };
 }
