@@ -49,13 +49,14 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     await page.keyboard.type(String(value));
     await page.keyboard.press('Tab');
   };
-  const nativePicture = (object, file) => execFileSync(native, [`--picture=${object}`, file]).toString('latin1');
+  const nativePicture = (object, file) =>
+    execFileSync(native, [`--picture=${object}`, file], { stdio: ['ignore', 'pipe', 'pipe'] }).toString('latin1');
 
   async function paintingWritesThePictureBlock() {
     const page = await openPage();
     await waitForPrompt(page);
     await page.select('.studio-part select', '1');
-    await page.click('button[aria-label="Clear every dot"]');
+    await page.click('button[title="Clear every dot"]');
     await page.$eval('.picture-grid', (grid) => grid.scrollIntoView({ block: 'center' }));
     // Corners keep the drawing 25 x 25 for --picture; a click each, a drag and a Shift+drag.
     const points = [[0, 0], [24, 0], [0, 24], [24, 24]];
@@ -142,8 +143,8 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     const page = await openPage();
     await waitForPrompt(page);
     const changes = [
-      ['a painted cell', async () => { await page.focus('[role=gridcell][tabindex="0"]'); await page.keyboard.press('Space'); }],
-      ['a picture cleared', () => page.click('button[aria-label="Clear every dot"]')],
+      ['a painted cell', async () => { await page.focus('.picture-grid'); await page.keyboard.press('Space'); }],
+      ['a picture cleared', () => page.click('button[title="Clear every dot"]')],
       ['a setting', () => setNumber(page, 'input[type=number][data-setting="iy"]', 9)],
       ['an end colour', () => page.evaluate(() => {
         const input = document.querySelector('.ramp-table input[type=color]');
@@ -174,8 +175,8 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
       row.querySelectorAll('[role=gridcell]').length));
     checkEqual(cells.join(), Array(kSide).fill(kSide).join(), '25 rows of 25 cells');
     await page.select('.studio-part select', '1');
-    await page.click('button[aria-label="Clear every dot"]');
-    await page.focus('[role=gridcell][tabindex="0"]');
+    await page.click('button[title="Clear every dot"]');
+    await page.focus('.picture-grid');
     await page.keyboard.press('Home');
     await page.keyboard.down('Control');
     await page.keyboard.press('Home');
@@ -183,7 +184,8 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown', ' ', 'ArrowDown', 'Enter']) {
       await page.keyboard.press(key);
     }
-    const focused = await page.evaluate(() => document.activeElement.getAttribute('aria-label'));
+    const focused = await page.evaluate(() => document.getElementById(
+      document.activeElement.getAttribute('aria-activedescendant')).getAttribute('aria-label'));
     checkEqual(focused, 'row 4, column 4, dot', 'the focused cell says where it is and that it holds a dot');
     const block = blockIn(await editorText(page), 1).split('\n');
     // Screen column 3 is block row 3; screen rows 2 and 3 are its characters 3 and 4.
