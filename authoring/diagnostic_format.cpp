@@ -64,11 +64,12 @@ std::string headline(const char* path, const SceneDiagnostic& diagnostic, bool c
     }
     const char* severityColour = error ? kErrorColour : kWarningColour;
     if (!programName && diagnostic.line <= 0 && error) {
-        return painted("error:", severityColour, colour) + " " + diagnostic.message;
+        return painted("error:", severityColour, colour) + " " +
+               shownSourceLine(diagnostic.message);
     }
     std::string text = painted(location, kBold, colour) + " " +
                        painted(error ? "error:" : "warning:", severityColour, colour) + " " +
-                       diagnostic.message;
+                       shownSourceLine(diagnostic.message);
     if (!diagnostic.name.empty()) {
         text += " [" + painted("-W" + diagnostic.name, severityColour, colour) + "]";
     }

@@ -24,7 +24,8 @@ std::string diagnosticHeadline(const char* path, const SceneDiagnostic& diagnost
 std::string diagnosticSummary(std::int64_t warnings, std::int64_t errors);
 
 // The script line as the caret display shows it: zero bytes as spaces, control bytes and
-// bytes outside well-formed UTF-8 as escapes; tabs and backslashes as they are.
+// bytes outside well-formed UTF-8 as escapes; tabs and backslashes as they are. Messages,
+// which may quote the script, are shown the same way.
 std::string shownSourceLine(const std::string& line);
 
 // JSON: a string of text's bytes (bytes outside well-formed UTF-8 become U+FFFD), and

@@ -77,7 +77,8 @@ bool textDrawing(std::string_view text, DrawingGrid& grid, std::string& error) {
         return false;
     }
     if (width > kPictureSide || height > kPictureSide) {
-        error = "the drawing is " + std::to_string(width) + " characters wide and " +
+        error = "the drawing is " + std::to_string(width) +
+                (width == 1 ? " character wide and " : " characters wide and ") +
                 std::to_string(height) + " tall; a picture holds at most 25 x 25";
         return false;
     }

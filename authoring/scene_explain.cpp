@@ -181,11 +181,11 @@ void explainLine(Explaining& explaining, const ObservedLine& line,
         if (!words.empty()) out += "      " + words + "\n";
     }
     for (const SceneDiagnostic& warning : ownWarnings) {
-        out += "      warning: " + warning.message + "\n";
+        out += "      warning: " + shownSourceLine(warning.message) + "\n";
     }
     const auto range = explaining.lateWarnings.equal_range(line.read->line);
     for (auto it = range.first; it != range.second; ++it) {
-        out += "      warning: " + it->second.message + "\n";
+        out += "      warning: " + shownSourceLine(it->second.message) + "\n";
     }
     say(explaining, out);
 }
@@ -230,7 +230,7 @@ SceneExplanation explainScene(const char* path, std::FILE* out) {
     const SceneReading reading = readSceneObserved(path, observer);
     if (reading.stopStatus == 0) {
         for (const SceneDiagnostic* warning : sceneWarnings) {
-            say(*explaining, "warning: " + warning->message + "\n");
+            say(*explaining, "warning: " + shownSourceLine(warning->message) + "\n");
         }
         if (!reading.limitReached) {
             say(*explaining, "End of script: \"Press any key to begin.\", then the show.\n");

@@ -54,17 +54,17 @@ bool looksLikeComment(const std::string& text) {
     if (text[first] == '#' || text[first] == ';' || text.compare(first, 2, "//") == 0) {
         return true;
     }
+    // Two words of three letters or more (ASCII letters, whatever the locale).
     int words = 0;
     int run = 0;
-    for (char c : text + " ") {
-        if (std::isalpha(static_cast<unsigned char>(c))) {
-            ++run;
+    for (const char c : text) {
+        if (isLower(c) || (c >= 'A' && c <= 'Z')) {
+            if (++run == 3 && ++words == 2) return true;
         } else {
-            if (run >= 3) ++words;
             run = 0;
         }
     }
-    return words >= 2;
+    return false;
 }
 
 // A line that is nearly a command: what the author most likely meant and why the show

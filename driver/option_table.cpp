@@ -12,6 +12,14 @@
 
 namespace {
 
+// An option whose value one of the diagnostic options' parsers takes.
+template <bool (*parse)(std::string_view, CommandLine&, std::string&)>
+std::string takeParsed(CommandLine& line, const char* value, const std::string&) {
+    std::string error;
+    parse(value, line, error);
+    return error;
+}
+
 constexpr long long kMostFrames = 1'000'000'000'000LL;
 
 // A whole decimal number from min to max, nothing else.
@@ -215,27 +223,15 @@ const OptionRow kOptions[] = {
     {"no-warn", '\0', OptionValue::required, "NAME,...",
      "leave out the warnings of these names (each shows its\n"
      "[-WNAME]) in --check, --explain and --watch; all: every one",
-     [](CommandLine& line, const char* value, const std::string&) {
-         std::string error;
-         parseNoWarn(value, line, error);
-         return error;
-     }},
+     takeParsed<parseNoWarn>},
     {"color", '\0', OptionValue::required, "auto|always|never",
      "colour the diagnostics (default auto: when standard error\n"
      "is a terminal and NO_COLOR is not set)",
-     [](CommandLine& line, const char* value, const std::string&) {
-         std::string error;
-         parseColour(value, line, error);
-         return error;
-     }},
+     takeParsed<parseColour>},
     {"format", '\0', OptionValue::required, "text|json",
      "with --check: json writes one JSON document of the\n"
      "diagnostics on standard output instead",
-     [](CommandLine& line, const char* value, const std::string&) {
-         std::string error;
-         parseFormat(value, line, error);
-         return error;
-     }},
+     takeParsed<parseFormat>},
     {"list-scenes", '\0', OptionValue::none, nullptr,
      "list your own and the bundled scenes, which SCRIPT can\n"
      "name without a path (smokedots galaxy), and exit",

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "authoring/scene_check.h"
 #include "driver/options.h"
 
 namespace {
@@ -96,6 +97,15 @@ TEST(Options, CheckAndExplainReadTheScriptOnly) {
     EXPECT_TRUE(parse({"s.scene", "--explain"}).explainScript);
     EXPECT_FALSE(parse({"s.scene"}).checkScript);
     EXPECT_EQ(parse({"--check=yes", "s"}).error, "unknown option '--check=yes'");
+
+    const CommandLine shaped =
+        parse({"--check", "--no-warn=-Wfield,skew", "--color=never", "--format=json", "s"});
+    EXPECT_TRUE(shaped.error.empty()) << shaped.error;
+    EXPECT_EQ(shaped.silencedWarnings, (std::vector<std::string>{"field", "skew"}));
+    EXPECT_EQ(shaped.colour, CommandLine::Colour::never);
+    EXPECT_TRUE(shaped.jsonFormat);
+    EXPECT_EQ(parse({"--no-warn=all", "s"}).silencedWarnings, warningNames());
+    EXPECT_EQ(parse({"s"}).colour, CommandLine::Colour::automatic);
 }
 
 TEST(Options, MistakesAreRefusedWithAReason) {
@@ -189,6 +199,11 @@ TEST(Options, AuthoringMistakesAreRefusedWithAReason) {
         {{"--picture=1", "--check", "d"}, "cannot go with --check"},
         {{"--watch", "--explain", "s"}, "cannot go with --watch"},
         {{"--watch=yes", "s"}, "--watch=yes"},
+        {{"--check", "--no-warn=field,bogus", "s"}, "unknown warning name 'bogus'"},
+        {{"--check", "--no-warn=", "s"}, "unknown warning name ''"},
+        {{"--check", "--color=pink", "s"}, "'--color=pink' (use auto, always or never)"},
+        {{"--check", "--format=xml", "s"}, "'--format=xml' (use text or json)"},
+        {{"--format=json", "s"}, "--format=json goes with --check"},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.words);

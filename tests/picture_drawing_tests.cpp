@@ -54,8 +54,8 @@ TEST(TextDrawing, RefusedWithAReason) {
         {"", "no dots"},
         {"  \n\t\n\n", "no dots"},
         {std::string(26, 'x') + "\n", "26 characters wide and 1 tall"},
-        {std::string(26 * 2, '\n').replace(0, 1, "x") + "x", "1 characters wide and 52 tall"},
-        {std::string(100000, '\n') + "x", "1 characters wide and 100001 tall"},
+        {std::string(26 * 2, '\n').replace(0, 1, "x") + "x", "1 character wide and 52 tall"},
+        {std::string(100000, '\n') + "x", "1 character wide and 100001 tall"},
         {std::string(1 << 20, 'x'), "1048576 characters wide"},
     };
     for (const Case& c : cases) {

@@ -472,6 +472,8 @@ TEST(SceneCheck, DiagnosticFormat) {
     SceneDiagnostic scene;
     scene.message = "no tsx line";
     scene.name = "skew";
+    SceneDiagnostic quoting = atLine(1, 1, 1, "IR 0\x1b[2J", "ir 0\x1b[2J", "near-command");
+    quoting.message = "did you mean 'ir 0\x1b[2J'?";
     SceneDiagnostic unopened = stopAt(0, 0, "");
     unopened.message = "cannot open script 'x': No such file or directory";
     const FormatCase cases[] = {
@@ -484,6 +486,9 @@ TEST(SceneCheck, DiagnosticFormat) {
          "a.scene:2:7: warning: m [-Wfield]\nw 1  1\n      ^~~\n"},
         {"stop", stopAt(14, 18, "|..."), false,
          "a.scene:14:18: error: m\n|...\n                 ^\n"},
+        {"a message quoting the script", quoting, false,
+         "a.scene:1:1: warning: did you mean 'ir 0\\x1b[2J'? [-Wnear-command]\nIR 0\\x1b[2J\n^\n"
+         "ir 0\\x1b[2J\n"},
         {"stop without a line", unopened, false,
          "smokedots: error: cannot open script 'x': No such file or directory\n"},
         {"warning in colour", atLine(3, 4, 6, "iy 2", "iy 002"), true,
@@ -516,6 +521,30 @@ TEST(SceneCheck, SilencedWarnings) {
     EXPECT_EQ(all.warningCount, silenced.warningCount + 1);
     EXPECT_EQ(static_cast<std::int64_t>(silenced.warnings.size()), silenced.warningCount);
     for (const SceneDiagnostic& warning : silenced.warnings) EXPECT_NE(warning.name, "field");
+}
+
+// A check that keeps its warnings (the page's, --watch's) keeps the first kKeptWarnings and
+// says how many more there were; the streaming check hands every one on.
+TEST(SceneCheck, KeptWarningsAreBounded) {
+    std::string text;
+    for (std::size_t i = 0; i < kKeptWarnings + 50; ++i) text += "ir   1\n";
+    script_test::TempScript script(text);
+    const SceneCheck kept = checkScene(script.path.c_str());
+    ASSERT_EQ(kept.warnings.size(), kKeptWarnings + 1);
+    EXPECT_GT(kept.warningCount, static_cast<std::int64_t>(kKeptWarnings) + 50);
+    const SceneDiagnostic& more = kept.warnings.front();
+    EXPECT_EQ(more.line, 0);
+    EXPECT_EQ(more.message,
+              std::to_string(kept.warningCount - static_cast<std::int64_t>(kKeptWarnings)) +
+                  " more warnings found and not kept");
+    std::int64_t handed = 0;
+    const SceneCheck streamed = checkSceneStreaming(
+        script.path.c_str(),
+        {[](void* count, const SceneDiagnostic&) { ++*static_cast<std::int64_t*>(count); },
+         &handed});
+    EXPECT_TRUE(streamed.warnings.empty());
+    EXPECT_EQ(handed, kept.warningCount);
+    EXPECT_EQ(streamed.warningCount, kept.warningCount);
 }
 
 // A stop is an error at the line and the column of the full stop that caused it.

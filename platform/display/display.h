@@ -26,6 +26,8 @@ struct DisplayInput {
 // where nothing could return to the show).
 struct WindowHooks {
     void (*restoreTerminal)() = nullptr;
+    // The signal that asked the show to end, 0 for none; safe to call in a signal handler.
+    int (*endingSignal)() = nullptr;
 };
 
 // The window (SDL2). windowOpen returns false, having said nothing, when no window can be

@@ -74,6 +74,10 @@ constexpr char kTitleRestoreSequence[] = "\x1b[23;0t";
 std::atomic<bool> titleSaved{false};
 std::string titleUpdate;  // title sequences not written yet
 bool titleSaveQueued = false;
+// The title also stands on the terminal's top line when the picture leaves it free: light
+// grey on black, the width of the terminal, written again after every full redraw.
+std::string statusText;
+bool statusDirty = false;
 
 struct TerminalScreen {
     TerminalLayout layout;
@@ -201,6 +205,22 @@ void forgetScreen() {
     screen.previous.assign(static_cast<std::size_t>(screen.layout.columns) * screen.layout.rows,
                            kTerminalCellUnknown);
     screen.lastCells.clear();
+    statusDirty = true;
+}
+
+// The status line at the top left, cut or padded with blanks to the terminal's width
+// (counted in characters: UTF-8 continuation bytes take no column).
+void appendStatusLine(std::string& out, int columns) {
+    out += "\x1b[1;1H\x1b[0;37;40m";
+    int used = 0;
+    for (const char c : statusText) {
+        const bool continuation = (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+        if (!continuation && used == columns) break;
+        if (!continuation) ++used;
+        out += c;
+    }
+    out.append(static_cast<std::size_t>(columns - used), ' ');
+    out += "\x1b[0m";
 }
 
 }  // namespace
@@ -294,10 +314,13 @@ void terminalDisplaySetTitle(const char* title) {
         titleUpdate = kTitleSaveSequence;
     }
     titleUpdate += "\x1b]2;";
+    statusText.clear();
     for (const char* c = title; *c != '\0'; ++c) {
-        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) titleUpdate += *c;
+        if (static_cast<unsigned char>(*c) >= 0x20 && *c != 0x7f) statusText += *c;
     }
+    titleUpdate += statusText;
     titleUpdate += '\a';
+    statusDirty = true;
 }
 
 void terminalDisplayInvalidate() {
@@ -354,6 +377,10 @@ void terminalDisplayPresent(const std::uint8_t* video, const ColourTable& colour
     const std::size_t before = screen.output.size();
     writeChangedCells(screen.cells, screen.layout, screen.previous, screen.lastCells, screen.rules,
                       screen.output);
+    if (statusDirty && !statusText.empty() && screen.layout.pictureRow >= 1) {
+        appendStatusLine(screen.output, screen.layout.columns);
+    }
+    statusDirty = false;
     if (screen.output.size() == before && !reenter && !titled) {
         screen.output.clear();  // nothing changed: nothing to write
         return;

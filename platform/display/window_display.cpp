@@ -321,12 +321,31 @@ bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHook
     return true;
 }
 
+// A stopped X server would hold the connection for ever, and a dead one gives only
+// "x11 not available": the server of DISPLAY must answer first, or the reason is said.
+bool displayAnswers(std::string& error) {
+    int number = 0;
+    const X11Answer answer = x11DisplayAnswer(number);
+    const std::string display = std::string("the X display '") + SDL_getenv("DISPLAY") + "'";
+    if (answer == X11Answer::silent) {
+        error = display + " does not answer";
+        return false;
+    }
+    if (answer == X11Answer::unreachable) {
+        error = display + " cannot be reached: " + std::strerror(number);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
     openError.clear();
     outOfMemory = false;
+    x11WatchEndingSignal(hooks.endingSignal);
     if (options.foreignWindow != 0 || options.rootWindow) {
+        if (SDL_getenv("DISPLAY") != nullptr && !displayAnswers(openError)) return false;
         hosted = hostWindowOpen(options, hooks, openError);
         return hosted;
     }
@@ -347,6 +366,10 @@ bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
     // on standard error; the reason goes into the fallback's one line instead.
     if (!driverChosen && hasWayland && !hasX && !waylandReachable()) {
         openError = "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not a directory path";
+        return false;
+    }
+    if (hasX && (driverChosen ? SDL_strcmp(chosenDriver, "x11") == 0 : !hasWayland) &&
+        !displayAnswers(openError)) {
         return false;
     }
     // An empty SDL_VIDEODRIVER in the environment would outrank a hint of normal priority.

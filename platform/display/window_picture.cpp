@@ -228,17 +228,28 @@ void picturePresent(WindowPicture& w, const std::uint8_t* video, const std::uint
 
 void picturePresentText(WindowPicture& w, const std::uint32_t* pixels, int width, int height) {
     if (w.useRenderer) {
-        if (w.text == nullptr) {
+        // Scaled here by the same scaler as on the surface, at the output's own size: the
+        // text changes seldom, so a texture of that size is cheap.
+        int outputWidth = 0;
+        int outputHeight = 0;
+        SDL_GetRendererOutputSize(w.renderer, &outputWidth, &outputHeight);
+        if (outputWidth <= 0 || outputHeight <= 0) return;
+        int textureWidth = 0;
+        int textureHeight = 0;
+        if (w.text != nullptr)
+            SDL_QueryTexture(w.text, nullptr, nullptr, &textureWidth, &textureHeight);
+        if (w.text == nullptr || textureWidth != outputWidth || textureHeight != outputHeight) {
+            if (w.text != nullptr) SDL_DestroyTexture(w.text);
             w.text = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                       SDL_TEXTUREACCESS_STATIC, width, height);
+                                       SDL_TEXTUREACCESS_STATIC, outputWidth, outputHeight);
             if (w.text == nullptr) return;
-            SDL_SetTextureScaleMode(w.text, SDL_ScaleModeLinear);
         }
-        SDL_UpdateTexture(w.text, nullptr, pixels, width * 4);
-        const SDL_Rect picture = fittedPicture(w.renderer);
-        SDL_SetRenderDrawColor(w.renderer, 0, 0, 0, 255);
-        SDL_RenderClear(w.renderer);
-        SDL_RenderCopy(w.renderer, w.text, nullptr, &picture);
+        const std::size_t count = static_cast<std::size_t>(outputWidth) * outputHeight;
+        if (w.converted.size() != count) w.converted.assign(count, 0);
+        scaleArgbPicture(pixels, width, height, outputWidth, outputHeight, w.converted.data(),
+                         outputWidth);
+        SDL_UpdateTexture(w.text, nullptr, w.converted.data(), outputWidth * 4);
+        SDL_RenderCopy(w.renderer, w.text, nullptr, nullptr);
         SDL_RenderPresent(w.renderer);
         return;
     }

@@ -4,10 +4,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <time.h>
+
+#include <cerrno>
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +24,7 @@ Window watchedWindow = 0;
 void (*restoreTerminalHook)() = nullptr;
 volatile WindowLoss loss = WindowLoss::none;
 volatile bool connectionLost = false;
-std::jmp_buf* recovery = nullptr;  // the innermost x11Guarded call running
+sigjmp_buf* recovery = nullptr;  // the innermost x11Guarded call running
 
 constexpr int kServerAnswerWaitMs = 1000;
 
@@ -28,8 +33,10 @@ void noteLoss(WindowLoss what) {
 }
 
 // Connects to the local server of the display named by DISPLAY (":N", ":N.S", "unix:N")
-// through its socket, in the abstract namespace first and then on the file system.
-int connectToLocalServer() {
+// through its socket, in the abstract namespace first and then on the file system. -1
+// with error the reason (0 for a display that is not local, which is not checked).
+int connectToLocalServer(int& error) {
+    error = 0;
     const char* name = std::getenv("DISPLAY");
     if (name == nullptr) return -1;
     if (std::strncmp(name, "unix:", 5) == 0) name += 4;
@@ -61,6 +68,7 @@ int connectToLocalServer() {
         const socklen_t size =
             static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + offset + end);
         if (connect(socketFd, reinterpret_cast<sockaddr*>(&address), size) == 0) return socketFd;
+        error = errno;
         close(socketFd);
     }
     return -1;
@@ -70,19 +78,73 @@ int connectToLocalServer() {
 // success, refusal or a request to authenticate: any answer means it is up). A server that
 // is shutting down may still accept a connection but never answers it. Only system calls:
 // this runs inside Xlib's I/O-error handler.
-bool serverAnswers() {
-    const int socketFd = connectToLocalServer();
-    if (socketFd < 0) return false;
+X11Answer serverAnswer(int waitMs, int& error) {
+    const int socketFd = connectToLocalServer(error);
+    if (socketFd < 0) return error == 0 ? X11Answer::notChecked : X11Answer::unreachable;
     // Connection set-up: byte order, protocol 11.0, no authorisation.
     const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bool answered = false;
     if (send(socketFd, setup, sizeof setup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof setup)) {
         pollfd reply{socketFd, POLLIN, 0};
         unsigned char status = 0;
-        answered = poll(&reply, 1, kServerAnswerWaitMs) == 1 && recv(socketFd, &status, 1, 0) == 1;
+        answered = poll(&reply, 1, waitMs) == 1 && recv(socketFd, &status, 1, 0) == 1;
     }
     close(socketFd);
-    return answered;
+    return answered ? X11Answer::answers : X11Answer::silent;
+}
+
+bool serverAnswers() {
+    int error = 0;
+    return serverAnswer(kServerAnswerWaitMs, error) == X11Answer::answers;
+}
+
+// A guarded call that waits on the server is looked at every kStallCheckMs: once a signal
+// asks the show to end, a server that does not answer a new connection within
+// kStallAnswerMs is taken as gone and the call is abandoned, so that a stopped server never
+// holds back the end of the show for more than about a second.
+constexpr int kStallCheckMs = 400;
+constexpr int kStallAnswerMs = 500;
+timer_t stallTimer{};
+bool stallTimerMade = false;
+
+void armStallTimer(int ms) {
+    itimerspec when{};
+    when.it_value.tv_sec = ms / 1000;
+    when.it_value.tv_nsec = static_cast<long>(ms % 1000) * 1'000'000;
+    timer_settime(stallTimer, 0, &when, nullptr);
+}
+
+int (*endingSignalHook)() = nullptr;
+
+void onStall(int) {
+    if (recovery == nullptr || connectionLost) return;
+    const int saved = errno;
+    int error = 0;
+    // Without a signal to honour, a stopped server is waited for: it may be continued.
+    const bool ending = endingSignalHook != nullptr && endingSignalHook() != 0;
+    if (!ending || serverAnswer(kStallAnswerMs, error) != X11Answer::silent) {
+        armStallTimer(kStallCheckMs);  // slow, not stopped (or not checkable): look again
+        errno = saved;
+        return;
+    }
+    connectionLost = true;
+    noteLoss(WindowLoss::serverGone);
+    siglongjmp(*recovery, 1);
+}
+
+// A timer that raises SIGALRM on this thread (the one that makes the guarded calls).
+void makeStallTimer() {
+    if (stallTimerMade) return;
+    struct sigaction action {};
+    action.sa_handler = onStall;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGALRM, &action, nullptr);
+    sigevent event{};
+    event.sigev_notify = SIGEV_THREAD_ID;
+    event.sigev_signo = SIGALRM;
+    event._sigev_un._tid = static_cast<pid_t>(syscall(SYS_gettid));
+    stallTimerMade = timer_create(CLOCK_MONOTONIC, &event, &stallTimer) == 0;
 }
 
 // Protocol errors: one naming the window means that another client destroyed it; the
@@ -99,7 +161,7 @@ int onError(Display*, XErrorEvent* error) {
 int onIoError(Display*) {
     connectionLost = true;
     noteLoss(serverAnswers() ? WindowLoss::connectionClosed : WindowLoss::serverGone);
-    if (recovery != nullptr) std::longjmp(*recovery, 1);
+    if (recovery != nullptr) siglongjmp(*recovery, 1);
     if (restoreTerminalHook != nullptr) restoreTerminalHook();
     static const char message[] = "smokedots: the connection to the X display was lost\n";
     ssize_t ignored = write(STDERR_FILENO, message, sizeof message - 1);
@@ -117,6 +179,10 @@ void x11WatchStart(void* display, unsigned long window, void (*restoreTerminal)(
     connectionLost = false;
     XSetErrorHandler(onError);
     XSetIOErrorHandler(onIoError);
+}
+
+void x11WatchEndingSignal(int (*endingSignal)()) {
+    endingSignalHook = endingSignal;
 }
 
 void x11WatchWindow(unsigned long window) {
@@ -137,16 +203,24 @@ bool x11ConnectionLost() {
 
 bool x11Guarded(void (*body)(void*), void* context) {
     if (connectionLost) return false;
-    std::jmp_buf here;
-    std::jmp_buf* outer = recovery;
-    if (setjmp(here) != 0) {
+    makeStallTimer();
+    sigjmp_buf here;
+    sigjmp_buf* outer = recovery;
+    if (sigsetjmp(here, 1) != 0) {
         recovery = outer;
+        if (outer == nullptr && stallTimerMade) armStallTimer(0);
         return false;
     }
     recovery = &here;
+    if (outer == nullptr && stallTimerMade) armStallTimer(kStallCheckMs);
     body(context);
+    if (outer == nullptr && stallTimerMade) armStallTimer(0);
     recovery = outer;
     return true;
+}
+
+X11Answer x11DisplayAnswer(int& error) {
+    return serverAnswer(kServerAnswerWaitMs, error);
 }
 
 void x11Sync(void* display) {

@@ -18,6 +18,8 @@ enum class WindowLoss {
 // the process ends from inside a handler, which happens only when a connection is lost
 // outside x11Guarded.
 void x11WatchStart(void* display, unsigned long window, void (*restoreTerminal)());
+// Where to learn that a signal asked the show to end (may be nullptr).
+void x11WatchEndingSignal(int (*endingSignal)());
 // The window shown, after SDL has re-created it.
 void x11WatchWindow(unsigned long window);
 // A DestroyNotify for the window, seen among its events.
@@ -26,13 +28,20 @@ WindowLoss x11WatchLoss();
 // True once the connection is lost: nothing may use it again.
 bool x11ConnectionLost();
 // Runs body(context). Returns false, the body abandoned where it stood, when the
-// connection is lost inside it.
+// connection is lost inside it, or when a signal asks the show to end while the call waits
+// on a server that has stopped answering (looked at every 0.4 s, given 0.5 s to answer),
+// which then counts as gone.
 bool x11Guarded(void (*body)(void*), void* context);
 template <class Body>
 bool x11Guarded(const Body& body) {
     return x11Guarded([](void* context) { (*static_cast<const Body*>(context))(); },
                       const_cast<void*>(static_cast<const void*>(&body)));
 }
+// Whether the server of DISPLAY answers a new connection within a second, before anything
+// connects to it for good (Xlib would wait for ever on a stopped server). error is the
+// reason when it cannot be reached.
+enum class X11Answer { answers, unreachable, silent, notChecked };
+X11Answer x11DisplayAnswer(int& error);
 // Waits until the server has handled every request sent, so that the errors they cause
 // reach these handlers (SDL puts Xlib's own back before it closes the connection). Guard
 // the call.

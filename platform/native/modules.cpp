@@ -73,13 +73,13 @@ const void* platformLoadModule(const char* file, const char* entry, std::string&
     // that a damaged module gives a line and not a crash.
     const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        error = platformEscapedPath(path.c_str()) + ": " + std::strerror(errno);
+        error = path + ": " + std::strerror(errno);
         return nullptr;
     }
     const std::string damage = damageOf(descriptor);
     if (!damage.empty()) {
         close(descriptor);
-        error = platformEscapedPath(path.c_str()) + ": " + damage;
+        error = path + ": " + damage;
         return nullptr;
     }
     const std::string checked = "/proc/self/fd/" + std::to_string(descriptor);
@@ -88,14 +88,14 @@ const void* platformLoadModule(const char* file, const char* entry, std::string&
     close(descriptor);
     if (handle == nullptr) {
         const char* reason = dlerror();
-        error = reason != nullptr ? platformEscapedPath(reason) : "cannot load " + path;
+        error = reason != nullptr ? reason : "cannot load " + path;
         return nullptr;
     }
     using Entry = const void* (*)();
     const auto function = reinterpret_cast<Entry>(dlsym(handle, entry));
     const void* table = function != nullptr ? function() : nullptr;
     if (table == nullptr) {
-        error = platformEscapedPath(path.c_str()) + " has no " + entry;
+        error = path + " has no " + entry;
         return nullptr;
     }
     return table;

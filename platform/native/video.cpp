@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "platform/colour.h"
-#include "platform/native/console_font.h"
 #include "platform/frame_pacing.h"
-#include "platform/platform_internal.h"
+#include "platform/native/console_font.h"
 #include "platform/native/text_picture.h"
+#include "platform/platform_internal.h"
 
 namespace {
 
@@ -107,6 +107,7 @@ void openWindowAtStart(const PlatformOptions& options) {
     windowStartTried = true;
     WindowHooks hooks;
     hooks.restoreTerminal = terminalModeRestore;
+    hooks.endingSignal = platformEndingSignal;
     if (!windowOpen(options, hooks)) {
         windowStartError = windowOpenError();
         return;
@@ -180,6 +181,7 @@ void openDisplay(const PlatformOptions& options) {
             }
             WindowHooks hooks;
             hooks.restoreTerminal = terminalModeRestore;
+            hooks.endingSignal = platformEndingSignal;
             if (!windowStartTried && windowOpen(options, hooks)) {
                 activeDisplay = ActiveDisplay::window;
                 return;
@@ -187,7 +189,9 @@ void openDisplay(const PlatformOptions& options) {
             if (!windowStartTried) windowStartError = windowOpenError();
             windowStartTried = true;
             if (consoleIsTerminal()) openTerminalDisplayOrNone(options);
-            platformReportError("no window can be opened (%s); %s", windowStartError.c_str(),
+            // The reasons come from SDL, the loader and the environment: escaped as paths are.
+            platformReportError("no window can be opened (%s); %s",
+                                platformEscapedPath(windowStartError.c_str()).c_str(),
                                 activeDisplay == ActiveDisplay::terminal
                                     ? "showing it in the terminal instead"
                                     : "running without a display");
@@ -244,7 +248,9 @@ void leaveGraphics() {
     recording = false;
     terminalModeShowEnds();
     // Said once the terminal is back, before the report.
-    if (displayFailed) platformReportError("%s; the show has ended", windowFailure());
+    if (displayFailed) {
+        platformReportError("%s; the show has ended", platformEscapedPath(windowFailure()).c_str());
+    }
 }
 
 }  // namespace

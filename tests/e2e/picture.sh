@@ -86,6 +86,15 @@ check_upright text "$work/figure.txt" "ink: the characters, 14 dots"
 check_upright png "$work/figure.png" "ink: dark, 199 dots; --invert for the other shade"
 check_upright negative "$work/negative.png" "ink: light, 199 dots; --invert for the other shade"
 
+# With standard error a terminal the picture follows the line, upright: the text drawing's
+# first row is a dot, five empty places and a dot.
+if command -v script >/dev/null; then
+  SMOKEDOTS=$program DRAWING=$work/figure.txt script -qec \
+    '"$SMOKEDOTS" --picture=1 "$DRAWING" >/dev/null' /dev/null </dev/null >"$work/tty.err" 2>&1
+  grep -q '^ink: the characters, 14 dots' "$work/tty.err" || fail "on a terminal: $(cat "$work/tty.err")"
+  grep -q '● · · · · · ●' "$work/tty.err" || fail "no upright picture on a terminal: $(cat "$work/tty.err")"
+fi
+
 # --invert on the PNG would take the white part, most of the image: refused with a hint.
 "$program" --picture=1 --invert "$work/figure.png" >"$work/invert.out" 2>"$work/invert.err"
 [ $? -eq 2 ] || fail "--invert taking the greater shade: expected status 2"

@@ -88,20 +88,22 @@ has "$work/pipe.err" "'/dev/stdin' is not a regular file: it was read once and w
   fail "piped script: no line that it is not watched: $(cat "$work/pipe.err")"
 has "$work/pipe.err" "no os line" || fail "piped script: the checker did not see the same bytes"
 mkfifo "$work/first.fifo"
-(printf "$scene" >"$work/first.fifo") &
+# The writer gives up after a while, so that a program that never opens the FIFO cannot
+# leave this test waiting for it.
+timeout 20 bash -c 'printf "$1" >"$2"' _ "$scene" "$work/first.fifo" &
 timeout 20 "$program" --watch --display=none --fps=0 --frames=3 "$work/first.fifo" \
   >"$work/first.out" 2>"$work/first.err"
 status=$?
 [ "$status" -eq 0 ] || fail "FIFO script: exit status $status"
 has "$work/first.out" "Roll  increment :5" || fail "FIFO script: the scene was not read"
 
-# A large edit (7 MB) is read and checked beside a paced show: 350 frames at 70 per second
-# still take about 5 s, and the report's rate stays near 70 (a show held up while the
-# edit is read shows about 54 here).
+# A large edit (7 MB) is read and checked beside a paced show: 700 frames at 70 per second
+# still take about 10 s, and the report's rate stays near 70 (a show held up while the
+# edit is read, 1.6 s here, reports about 60).
 mkdir "$work/large"
 printf "$scene" >"$work/large/w.scene"
 { printf 'm 1\n'; yes 'ir 005' | head -n 1000000; } >"$work/large/big"
-(cd "$work/large" && exec "$program" --watch --display=none --fps=70 --frames=350 w.scene \
+(cd "$work/large" && exec "$program" --watch --display=none --fps=70 --frames=700 w.scene \
    </dev/null >out 2>err) &
 show_pid=$!
 sleep 0.5
@@ -112,7 +114,7 @@ show_pid=
 [ "$status" -eq 0 ] || fail "large edit: exit status $status"
 has "$work/large/err" "reloaded w.scene" || fail "large edit: not reloaded: $(cat "$work/large/err")"
 rate=$(grep -a -o '[0-9.]*high:' "$work/large/out" | tr -d 'high:')
-awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 72) }' ||
+awk -v r="$rate" 'BEGIN { exit !(r >= 65 && r <= 72) }' ||
   fail "large edit: the report's rate is $rate, not about 70"
 
 [ "$failures" -eq 0 ] || exit 1

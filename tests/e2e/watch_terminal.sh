@@ -105,24 +105,40 @@ wait_for "Frames per second" 2 || fail "no report after q"
   fail "the alternate screen was not left"
 tmux -S "$socket" kill-server 2>/dev/null
 
+scene 40 00 00 >"$work/paced.scene"
+# A terminal taller than the picture needs shows the title on its top line as well.
+tmux -S "$socket" new-session -d -s tall -x 80 -y 40 \
+  "'$program' --watch --display=terminal --fps=70 '$work/paced.scene' 2>/dev/null; exec sleep 60"
+top_line() { tmux -S "$socket" capture-pane -p -t tall | head -n 1; }
+for _ in $(seq 100); do tmux -S "$socket" capture-pane -p -t tall | grep -qF 'Press any key' && break; sleep 0.05; done
+tmux -S "$socket" send-keys -t tall Space
+for _ in $(seq 100); do top_line | grep -qE 'frame [0-9]+, [0-9.]+ fps' && break; sleep 0.05; done
+top_line | grep -qE '^smokedots - paced.scene - frame [0-9]+, [0-9.]+ fps' ||
+  fail "no counter on the top line of a tall terminal: '$(top_line)'"
+tmux -S "$socket" send-keys -t tall q
+tmux -S "$socket" kill-server 2>/dev/null
+
 # , and . change the pace, not the report: 140 frames at half speed take about 4 s and at
 # twice the speed about 1 s, and both reports read about 70.
 # paced_run KEY LOW HIGH: seconds the show takes with KEY pressed as it starts.
-scene 40 00 00 >"$work/paced.scene"
 paced_run() {
   rm -f "$work/status" "$work/paced.out"
   tmux -S "$socket" new-session -d -s p -x 80 -y 25 \
     "'$program' --watch --display=none --fps=70 --frames=140 '$work/paced.scene' >'$work/paced.out' 2>/dev/null; echo \$? >'$work/status'"
   for _ in $(seq 100); do grep -qF 'Press any key' "$work/paced.out" 2>/dev/null && break; sleep 0.05; done
   local started=$SECONDS
-  tmux -S "$socket" send-keys -t p Space "$1"
-  for _ in $(seq 200); do [ -s "$work/status" ] && break; sleep 0.05; done
+  tmux -S "$socket" send-keys -t p Space
+  sleep 0.1  # the start key alone, so that the speed key is not read with it
+  tmux -S "$socket" send-keys -t p "$1"
+  for _ in $(seq 400); do [ -s "$work/status" ] && break; sleep 0.05; done
   local took=$((SECONDS - started))
-  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] || fail "speed $1: the show did not end with status 0"
+  [ "$(cat "$work/status" 2>/dev/null)" = 0 ] ||
+    fail "speed $1: status '$(cat "$work/status" 2>/dev/null)' after $took s: $(cat "$work/paced.out")"
   [ "$took" -ge "$2" ] && [ "$took" -le "$3" ] || fail "speed $1: 140 frames took $took s"
   local rate
   rate=$(grep -a -o '[0-9.]*high:' "$work/paced.out" | tr -d 'high:')
-  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 72) }' || fail "speed $1: the report reads $rate"
+  # The ticks are 1/18.2 s: at twice the speed one tick more or less moves the rate by 2.
+  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 76) }' || fail "speed $1: the report reads $rate"
   tmux -S "$socket" kill-server 2>/dev/null
 }
 paced_run , 3 6

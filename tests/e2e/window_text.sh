@@ -77,6 +77,11 @@ for _ in $(seq 100); do
 done
 grep -q 'Yaw   increment :2' "$work/terminal.txt" || fail "no summary line in the terminal"
 wait_for_text "$window" "$work/terminal.txt" || fail "the window does not show the terminal's text"
+# Resized at the prompt: the text screen is drawn again, 4:3 between black bars.
+xdotool windowsize "$window" 1000 600
+read -r x y _ _ < <(geometry "$window")
+wait_for_geometry "$window" "$x $y 1000 600" || fail "the window was not resized at the prompt"
+wait_for_text "$window" "$work/terminal.txt" || fail "the resized window lost the text"
 press "$window" space
 read -r x y width height < <(geometry "$window")
 wait_for_picture $((x + width / 2)) $((y + height / 2)) "$blue" ||

@@ -208,6 +208,7 @@ export function bombLinksCostNothing(s) {
       check(answer.ms < 100, `${what}: answered in ${answer.ms.toFixed(1)} ms`);
       let growth = 0;
       for (const pid of pids) growth += kib(status(pid), 'VmHWM') - before.get(pid);
+      console.log(`      ${what} bomb: answered in ${answer.ms.toFixed(1)} ms, renderer peak +${growth} KiB`);
       check(growth < 2048, `${what}: the renderer grew by ${growth} KiB`);
     }
     // Opened as the page's address, the link says why and the page goes on.
@@ -333,6 +334,13 @@ export function thePlayerPausesStepsAndSeeks(s) {
     check((await s.state(page)).frame < 150, 'Home restarts from the first frame');
     await page.keyboard.press('KeyQ');
     await s.waitForEnd(page);
+    // The summary lines the show's start cleared away are still in the text screen's box.
+    const kept = await page.$eval('#text-screen', (box) => box.textContent);
+    check(/Number of dots in object 1/.test(kept) && /Frames per second/.test(kept), 'the scrollback keeps the summary');
+    // A new run starts on a black screen, not on the last frame of the one before.
+    await page.click('#run');
+    await s.waitForPrompt(page);
+    check((await frameIndices(page)).every((v) => v === 0), 'the screen is cleared when a run starts');
     const link = await page.evaluate(() => window.smokedotsPage.share());
     await s.closePage(page);
 
