@@ -3,6 +3,7 @@
 // the show (its section) has focus; clicks and taps on the screen are its key presses.
 // Nothing moves the focus but the user and the Run button, which takes it to the show.
 import { draftOf, saveDraft } from './drafts.js';
+import { ConsoleLog } from './console_log.js';
 import { Editor } from './editor.js';
 import { Gallery } from './gallery.js';
 import { showKeyAction } from './keys.js';
@@ -19,6 +20,7 @@ import { mountStudio } from './studio/studio.js';
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
 const textScreen = new TextScreen($('text-screen'));
+const consoleLog = new ConsoleLog($('console-log'));
 const editor = new Editor({
   source: $('source'),
   gutter: $('gutter'),
@@ -146,12 +148,17 @@ function makeHost(text, name, { autoplay = false } = {}) {
       host.stdout.push(bytes);
       host.stdoutLength += bytes.length;
       textScreen.write(bytes);
+      consoleLog.write(bytes);
     },
-    cursor: (column, row) => textScreen.setCursor(column, row),
+    cursor(column, row) {
+      consoleLog.flush();  // text placed elsewhere on the screen is a line of its own
+      textScreen.setCursor(column, row);
+    },
     clear: () => textScreen.clear(),
     error(line) {
       host.errors.push(line);
       textScreen.writeText(`smokedots: ${line}\n`);
+      consoleLog.write(new TextEncoder().encode(`smokedots: ${line}\n`));
     },
     keyWaiting: () => host.keys > 0,
     // The script has been read without a stop once the start key is awaited.
@@ -233,6 +240,7 @@ function makeHost(text, name, { autoplay = false } = {}) {
       host.ended = true;
       host.status = status;
       if (host.retired) return;
+      consoleLog.flush();
       player.ended();
       updateShowState();
       if (status !== 0) reportFailure(host);
@@ -323,6 +331,7 @@ function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, auto
   showFindings();
   checkEditorText({ delayMs: checkDelayMs });
   textScreen.reset();
+  consoleLog.reset();
   screen.clear();
   screen.framesPresented = 0;
   const host = makeHost(text, name, { autoplay: autoplay || startFrame > 0 });

@@ -4,8 +4,10 @@
 # (read from the in-memory file system the page writes the scene into), the program's
 # files (in a page there are none: no module, no scene folder), trials and the colours.
 add_library(smokedots_platform STATIC
-  browser/authoring.cpp
+  browser/background_job.cpp
   browser/console.cpp
+  browser/file_service.cpp
+  browser/image_file.cpp
   browser/keyboard.cpp
   browser/lifecycle.cpp
   browser/signals.cpp

@@ -15,3 +15,12 @@ void platformReadKey() {
     if (!platformStarted()) return;
     while (smokedots_take_key() == 0) smokedots_wait_for_key();
 }
+
+// No key does authoring work in a page: it ends the show with any key, as without --watch.
+PlatformKey platformTakeKey() {
+    return platformKeyWaiting() ? PlatformKey::letterQ : PlatformKey::none;
+}
+
+bool platformEndRequested() {
+    return platformKeyWaiting();
+}

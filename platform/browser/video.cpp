@@ -127,3 +127,14 @@ std::uint64_t videoFramesPresented() {
 bool platformCheckOutputFiles(const PlatformOptions&, const char*) {
     return true;
 }
+
+// The page is the authoring tool: nothing waits idle, no title changes and the screen is
+// saved by the page's own download, not written here.
+void platformIdle(int) {}
+void platformSetTitle(const std::string&) {}
+void platformRefreshDisplay() {}
+
+bool platformSaveScreen(const char*, std::string& error) {
+    error = "a web page writes no files";
+    return false;
+}
