@@ -314,8 +314,10 @@ function reportFailure(host) {
 
 // Starts the show on the scene text (its bytes as they are); the run before it, if any,
 // ends at once. options: fps and frames as --fps and --frames, startFrame as
-// --start-frame, autoplay: start without waiting for a key.
-function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, autoplay = false, name = sceneName } = {}) {
+// --start-frame, autoplay: start without waiting for a key, checkDelayMs: when the scene
+// checker looks at the editor (the studio lets the first frames come first).
+function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, autoplay = false, name = sceneName,
+  checkDelayMs = 0 } = {}) {
   const tooLarge = sceneTooLarge(text);
   if (tooLarge) {
     showMessage(`The scene is too large to run (${tooLarge}).`);
@@ -327,7 +329,7 @@ function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, auto
   runFindings = [];
   if (editor.text !== checkedText) checkFindings = [];
   showFindings();
-  checkEditorText();
+  checkEditorText({ delayMs: checkDelayMs });
   textScreen.reset();
   consoleLog.reset();
   screen.clear();
@@ -354,7 +356,8 @@ const studio = mountStudio({
       const before = activeRun;
       const showing = Boolean(before && before.graphics && !before.ended && !before.retired);
       const startFrame = showing && !fromStart ? Math.max(0, player.frame - 1) : 0;
-      run(editorScene(), { autoplay: showing, startFrame });
+      // The check waits as it does while typing, so that it does not delay the first frame.
+      run(editorScene(), { autoplay: showing, startFrame, checkDelayMs: kCheckDelayMs });
     },
   },
 });

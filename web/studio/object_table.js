@@ -28,6 +28,10 @@ export class ObjectTable {
   refresh(text) {
     this.count.refresh(text);
     const { objects } = readObjects(text);
+    // Rebuilt only when an object changed.
+    const key = JSON.stringify(objects);
+    if (key === this.shownKey) return;
+    this.shownKey = key;
     const focusedRow = this.body.contains(document.activeElement) ? document.activeElement.closest('tr') : null;
     const focusedWhat = focusedRow ? [Number(focusedRow.dataset.position), document.activeElement.dataset.what] : null;
     this.body.replaceChildren(...objects.map((object, position) => this.row(object, position, objects.length)));
