@@ -2,7 +2,9 @@
 // --picture writes and the edited scene runs to the native program's pixels; setting
 // controls write at their columns and follow the text; every kind of control change is
 // one undo step; the grid works by keyboard; imported drawings are converted as --picture
-// converts them; a change to a running show goes on from its frame; axe-core finds nothing.
+// converts them; a change to a running show goes on from its frame; a scene made from an
+// empty editor with the controls alone is checker-quiet and runs to the native pixels;
+// axe-core finds nothing.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -231,6 +233,47 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     await closePage(page);
   }
 
+  async function aSceneFromNothingByTheControls() {
+    const page = await openPage();
+    await waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.run(''));
+    await waitForPrompt(page);
+    checkEqual(await page.$eval('.studio-part select', (select) => select.value), 'new', 'a new picture');
+    // A small cross painted by keyboard, then the motion, the duration and a palette.
+    await page.focus('.picture-grid');
+    for (const key of [...Array(10).fill('ArrowRight'), ...Array(12).fill('ArrowDown')]) await page.keyboard.press(key);
+    for (const key of [' ', 'ArrowRight', ' ', 'ArrowRight', ' ', 'ArrowLeft', 'ArrowUp', ' ', 'ArrowDown', 'ArrowDown', ' ']) {
+      await page.keyboard.press(key);
+    }
+    for (const [id, value] of [['tsx', 8], ['tsy', 8], ['iy', 3], ['ir', 1]]) {
+      await setNumber(page, `input[type=number][data-setting="${id}"]`, value);
+    }
+    await setNumber(page, '.object-table input[type=number]', 150);
+    await page.click('xpath/.//button[text()="Add ramp"]');
+    const text = await editorText(page);
+    check(/^od 1$/m.test(text) && /^m 1$/m.test(text) && /^os 1$/m.test(text) && /^ol 1  150$/m.test(text), text);
+    // The checker has nothing to say once it has looked at the final text.
+    await new Promise((resolve) => { setTimeout(resolve, 1500); });
+    const findings = await page.evaluate(() => window.smokedotsPage.diagnostics());
+    checkEqual(JSON.stringify(findings), '[]', 'the checker\'s findings');
+    await inScratch((folder) => {
+      const scene = path.join(folder, 'made.scene');
+      fs.writeFileSync(scene, text);
+      const expected = nativeShow(native, scene, 60);
+      check(expected.indices.some((v) => v !== 0), 'the native frame shows dots');
+      return (async () => {
+        await page.evaluate((t) => window.smokedotsPage.run(t, { fps: 0, frames: 60 }), text);
+        await waitForPrompt(page);
+        await page.focus('#show');
+        await page.keyboard.press('Space');
+        await waitFor(page, () => window.smokedotsPage.state().ended);
+        const indices = Buffer.from(await page.evaluate(() => window.smokedotsPage.frameIndices()), 'base64');
+        check(indices.equals(expected.indices), 'frame 60 of the made scene differs from the native screenshot');
+      })();
+    });
+    await closePage(page);
+  }
+
   async function importedDrawingsAsPictureMakesThem() {
     const page = await openPage();
     await waitForPrompt(page);
@@ -324,6 +367,7 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     ['studio: undo restores the text after every kind of control change', undoRestoresEveryChange],
     ['studio: the picture grid by keyboard', gridByKeyboard],
     ['studio: the painter follows the caret, ramps drag on the strip, rows move by keyboard', caretRampsAndRowsByHand],
+    ['studio: a scene made from nothing with the controls alone is checker-quiet and runs to the native pixels', aSceneFromNothingByTheControls],
     ['studio: imported drawings become the blocks --picture makes', importedDrawingsAsPictureMakesThem],
     ['studio: a change goes on from the frame the show reached', changesGoOnFromTheFrameReached],
     ['studio: the overlay shows where dots leave the screen', overlayShowsDotsLeavingTheScreen],
