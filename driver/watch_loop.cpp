@@ -29,6 +29,7 @@ constexpr int kPausedWaitMs = 15;
 constexpr int kCancelWaitMs = 200;
 constexpr std::int64_t kTitleIntervalMs = 500;  // the counter and the rate in the title
 constexpr std::int64_t kEndCheckFrames = 1024;  // frames re-run between looks at the end
+constexpr int kScreenshotCopies = 1000;         // NAME-F-2.png up to this many of a frame
 constexpr std::size_t kScriptByteLimit = 256u << 20;
 constexpr int kExitScriptUnreadable = 6;
 constexpr char kRefusedTitle[] = " - the last edit was refused (see standard error)";
@@ -233,20 +234,25 @@ void watchScript(ShowRecords& show, Watch& watch) {
     if (platformBackgroundJobDone()) finishReload(show, watch);
 }
 
-// NAME-F.png for frame F of the scene; a name already taken is left alone for the next
-// free NAME-F-2.png, NAME-F-3.png, ...
+// NAME-F.png for frame F of the scene; a name already taken (a link that leads nowhere
+// too) is left alone for the next free NAME-F-2.png, NAME-F-3.png, ... The screenshot
+// service then puts the file there only while the name is still free.
 void writeFrameScreenshot(const Watch& watch) {
     const std::string base = watch.screenshotBase + "-" + std::to_string(watch.frame);
     std::string name = base + ".png";
-    for (int copy = 2; platformFileStamp(name.c_str()).exists; ++copy) {
-        name = base + "-" + std::to_string(copy) + ".png";
+    int copy = 1;
+    while (platformNameTaken(name.c_str()) && copy < kScreenshotCopies) {
+        name = base + "-" + std::to_string(++copy) + ".png";
     }
     std::string error;
-    if (platformSaveScreen(name.c_str(), error)) {
-        platformReportError("wrote the screenshot %s", platformEscapedPath(name.c_str()).c_str());
+    const std::string quoted = platformQuotedPath(name.c_str());
+    if (copy == kScreenshotCopies) {
+        platformReportError("cannot write the screenshot %s: the names up to it are all taken",
+                            quoted.c_str());
+    } else if (platformSaveScreen(name.c_str(), error)) {
+        platformReportError("wrote the screenshot %s", quoted.c_str());
     } else {
-        platformReportError("cannot write the screenshot %s: %s",
-                            platformEscapedPath(name.c_str()).c_str(), error.c_str());
+        platformReportError("cannot write the screenshot %s: %s", quoted.c_str(), error.c_str());
     }
     platformRefreshDisplay();
 }

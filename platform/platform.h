@@ -216,6 +216,10 @@ struct PlatformFileStamp {
     bool operator==(const PlatformFileStamp&) const = default;
 };
 PlatformFileStamp platformFileStamp(const char* path);
+// True when anything stands under the name: a file, a folder, a symbolic link (also one
+// that leads nowhere), or a name that cannot be looked up for another reason than its
+// absence.
+bool platformNameTaken(const char* path);
 // All bytes of a file (not a directory; "-" is standard input), at most limit of them. False, with
 // error saying why (in words, as "No such file or directory" or "larger than 1048576 bytes"), when
 // it cannot.

@@ -16,8 +16,8 @@
 
 #include "platform/capture/capture.h"
 #include "platform/display/display.h"
-#include "platform/platform.h"
 #include "platform/native/text_screen.h"
+#include "platform/platform.h"
 
 // Start and end (lifecycle.cpp): the options given to platformStart; before it, the
 // defaults with no pacing and no display.
@@ -121,6 +121,8 @@ const TextScreen* consoleTextScreen();
 void consoleSetQuiet();
 // Flushes standard output, remembering a failed write for consoleFinishOutput.
 void consoleFlush();
+// Standard output on a terminal is written from here on with bounded waits for room.
+void consoleStart();
 // Standard output's reader went away: the terminal is put back and the program ends as by
 // SIGPIPE (which is otherwise ignored, so that other pipes fail with EPIPE where written).
 [[noreturn]] void standardOutputBroken();

@@ -254,34 +254,12 @@ void readAllBytes(int descriptor, std::size_t limit, bool waitForData, PlatformF
     result.read = true;
 }
 
-}  // namespace
-
-PlatformFileBytes platformReadRegularFile(const char* path, std::size_t limit) {
+// The file just opened as descriptor (or the error of its open, when negative), read
+// whole unless it is a folder or, with regularOnly, anything but a regular file. A
+// regular file counts as one only when it can be opened again by its path.
+PlatformFileBytes readOpenedFile(int descriptor, std::size_t limit, bool regularOnly,
+                                 bool reopenable) {
     PlatformFileBytes result;
-    // Without O_NONBLOCK, opening a FIFO waits for a writer for as long as there is none.
-    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (descriptor < 0) {
-        result.error = std::strerror(errno);
-        return result;
-    }
-    result.opened = true;
-    struct stat info {};
-    if (fstat(descriptor, &info) != 0) {
-        result.error = std::strerror(errno);
-    } else if (!S_ISREG(info.st_mode)) {
-        result.error = S_ISDIR(info.st_mode) ? std::strerror(EISDIR) : "not a regular file";
-    } else {
-        result.regular = true;
-        readAllBytes(descriptor, limit, false, result);
-    }
-    close(descriptor);
-    return result;
-}
-
-PlatformFileBytes platformReadWholeFile(const char* path, std::size_t limit) {
-    PlatformFileBytes result;
-    const bool standardInput = std::strcmp(path, "-") == 0;
-    const int descriptor = standardInput ? STDIN_FILENO : openRetrying(path);
     if (descriptor < 0) {
         result.error = std::strerror(errno);
         return result;
@@ -292,11 +270,30 @@ PlatformFileBytes platformReadWholeFile(const char* path, std::size_t limit) {
         result.error = std::strerror(errno);
     } else if (S_ISDIR(info.st_mode)) {
         result.error = std::strerror(EISDIR);
+    } else if (regularOnly && !S_ISREG(info.st_mode)) {
+        result.error = "not a regular file";
     } else {
-        // Standard input cannot be opened again, even when it was redirected from a file.
-        result.regular = S_ISREG(info.st_mode) && !standardInput;
-        readAllBytes(descriptor, limit, true, result);
+        result.regular = S_ISREG(info.st_mode) && reopenable;
+        readAllBytes(descriptor, limit, !regularOnly, result);
     }
-    if (!standardInput) close(descriptor);
+    return result;
+}
+
+}  // namespace
+
+PlatformFileBytes platformReadRegularFile(const char* path, std::size_t limit) {
+    // Without O_NONBLOCK, opening a FIFO waits for a writer for as long as there is none.
+    const int descriptor = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    PlatformFileBytes result = readOpenedFile(descriptor, limit, true, true);
+    if (descriptor >= 0) close(descriptor);
+    return result;
+}
+
+PlatformFileBytes platformReadWholeFile(const char* path, std::size_t limit) {
+    // Standard input cannot be opened again, even when it was redirected from a file.
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    const int descriptor = standardInput ? STDIN_FILENO : openRetrying(path);
+    PlatformFileBytes result = readOpenedFile(descriptor, limit, false, !standardInput);
+    if (descriptor >= 0 && !standardInput) close(descriptor);
     return result;
 }

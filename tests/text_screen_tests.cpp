@@ -127,17 +127,17 @@ TEST(ConsoleFont, ReadsBothVersionsThroughTheirUnicodeTables) {
     ASSERT_TRUE(parseConsoleFont(psf1Font(), font, error)) << error;
     EXPECT_EQ(font.width, 8);
     EXPECT_EQ(font.height, 16);
-    EXPECT_EQ(font.glyphs['A'][15], 1);
-    EXPECT_EQ(font.glyphs[0xC4][0], 2);  // code page 437's horizontal line
-    EXPECT_EQ(font.glyphs['B'][0], 0);   // only in a sequence: blank
-    EXPECT_EQ(font.glyphs[0][0], 0);     // character 0 is always blank
+    EXPECT_EQ(font.glyphs[int{'A'}][15], 1);
+    EXPECT_EQ(font.glyphs[0xC4][0], 2);      // code page 437's horizontal line
+    EXPECT_EQ(font.glyphs[int{'B'}][0], 0);  // only in a sequence: blank
+    EXPECT_EQ(font.glyphs[0][0], 0);         // character 0 is always blank
 
     ASSERT_TRUE(parseConsoleFont(psf2Font(), font, error)) << error;
     EXPECT_EQ(font.width, 6);
     EXPECT_EQ(font.height, 8);
-    EXPECT_EQ(font.glyphs['Z'][7], 0x40);
+    EXPECT_EQ(font.glyphs[int{'Z'}][7], 0x40);
     EXPECT_EQ(font.glyphs[0x82][0], 0x40);  // é
-    EXPECT_EQ(font.glyphs['Y'][0], 0);
+    EXPECT_EQ(font.glyphs[int{'Y'}][0], 0);
 }
 
 TEST(ConsoleFont, RefusesWhatIsNotAFontOfTheScreensCells) {
@@ -175,7 +175,7 @@ TEST(ConsoleFont, LoadsCompressedFilesAndSaysWhyNot) {
     ConsoleFont font;
     std::string error;
     EXPECT_TRUE(loadConsoleFont(path, font, error)) << error;
-    EXPECT_EQ(font.glyphs['A'][0], 1);
+    EXPECT_EQ(font.glyphs[int{'A'}][0], 1);
     std::remove(path);
     EXPECT_FALSE(loadConsoleFont(path, font, error));
     EXPECT_EQ(error, "No such file or directory");
@@ -186,7 +186,7 @@ TEST(TextPicture, DrawsCellsOfNineByEightAndJoinsLineCharacters) {
     ConsoleFont font;
     font.width = 8;
     font.height = 16;
-    for (auto& glyphRow : font.glyphs['A']) glyphRow = 0x81;  // first and last column
+    for (auto& glyphRow : font.glyphs[int{'A'}]) glyphRow = 0x81;  // first and last column
     for (auto& glyphRow : font.glyphs[0xC4]) glyphRow = 0x81;
     TextScreen screen;
     textScreenSetCursor(screen, 2, 3);

@@ -34,7 +34,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 stage "page modules in node"
 modules_passed=0
 if command -v node >/dev/null; then
-  SMOKEDOTS_NATIVE=build/smokedots node --test --test-reporter=tap web/tests/studio/ | tee build/page-modules.log |
+  SMOKEDOTS_NATIVE=build/smokedots node --test --test-reporter=tap web/tests/studio/*.test.mjs | tee build/page-modules.log |
     grep -E '^(not ok|# (pass|fail|skipped) )'
   modules_passed=$(sed -n 's/^# pass \([0-9]*\)$/\1/p' build/page-modules.log)
 else

@@ -18,7 +18,8 @@ Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>/dev/
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$work"' EXIT
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(head -n1 "$work/display")" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
+DISPLAY=":$(head -n1 "$work/display")"
+export DISPLAY SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy
 
 build/bench/window_cost_bench --benchmark_repetitions="$repetitions" \
   --benchmark_enable_random_interleaving=true \

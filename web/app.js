@@ -3,6 +3,7 @@
 // the show (its section) has focus; clicks and taps on the screen are its key presses.
 // Nothing moves the focus but the user and the Run button, which takes it to the show.
 import { draftOf, saveDraft } from './drafts.js';
+import { ConsoleLog } from './console_log.js';
 import { Editor } from './editor.js';
 import { Gallery } from './gallery.js';
 import { showKeyAction } from './keys.js';
@@ -19,6 +20,7 @@ import { mountStudio } from './studio/studio.js';
 const $ = (id) => document.getElementById(id);
 const screen = new Screen($('screen'));
 const textScreen = new TextScreen($('text-screen'));
+const consoleLog = new ConsoleLog($('console-log'));
 const editor = new Editor({
   source: $('source'),
   gutter: $('gutter'),
@@ -146,12 +148,17 @@ function makeHost(text, name, { autoplay = false } = {}) {
       host.stdout.push(bytes);
       host.stdoutLength += bytes.length;
       textScreen.write(bytes);
+      consoleLog.write(bytes);
     },
-    cursor: (column, row) => textScreen.setCursor(column, row),
+    cursor(column, row) {
+      consoleLog.flush();  // text placed elsewhere on the screen is a line of its own
+      textScreen.setCursor(column, row);
+    },
     clear: () => textScreen.clear(),
     error(line) {
       host.errors.push(line);
       textScreen.writeText(`smokedots: ${line}\n`);
+      consoleLog.write(new TextEncoder().encode(`smokedots: ${line}\n`));
     },
     keyWaiting: () => host.keys > 0,
     // The script has been read without a stop once the start key is awaited.
@@ -233,6 +240,7 @@ function makeHost(text, name, { autoplay = false } = {}) {
       host.ended = true;
       host.status = status;
       if (host.retired) return;
+      consoleLog.flush();
       player.ended();
       updateShowState();
       if (status !== 0) reportFailure(host);
@@ -306,8 +314,10 @@ function reportFailure(host) {
 
 // Starts the show on the scene text (its bytes as they are); the run before it, if any,
 // ends at once. options: fps and frames as --fps and --frames, startFrame as
-// --start-frame, autoplay: start without waiting for a key.
-function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, autoplay = false, name = sceneName } = {}) {
+// --start-frame, autoplay: start without waiting for a key, checkDelayMs: when the scene
+// checker looks at the editor (the studio lets the first frames come first).
+function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, autoplay = false, name = sceneName,
+  checkDelayMs = 0 } = {}) {
   const tooLarge = sceneTooLarge(text);
   if (tooLarge) {
     showMessage(`The scene is too large to run (${tooLarge}).`);
@@ -319,8 +329,9 @@ function run(text = editorScene(), { fps = 70, frames = -1, startFrame = 0, auto
   runFindings = [];
   if (editor.text !== checkedText) checkFindings = [];
   showFindings();
-  checkEditorText();
+  checkEditorText({ delayMs: checkDelayMs });
   textScreen.reset();
+  consoleLog.reset();
   screen.clear();
   screen.framesPresented = 0;
   const host = makeHost(text, name, { autoplay: autoplay || startFrame > 0 });
@@ -345,7 +356,8 @@ const studio = mountStudio({
       const before = activeRun;
       const showing = Boolean(before && before.graphics && !before.ended && !before.retired);
       const startFrame = showing && !fromStart ? Math.max(0, player.frame - 1) : 0;
-      run(editorScene(), { autoplay: showing, startFrame });
+      // The check waits as it does while typing, so that it does not delay the first frame.
+      run(editorScene(), { autoplay: showing, startFrame, checkDelayMs: kCheckDelayMs });
     },
   },
 });

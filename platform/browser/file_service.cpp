@@ -15,6 +15,10 @@ PlatformFileStamp platformFileStamp(const char*) {
     return {};
 }
 
+bool platformNameTaken(const char*) {
+    return false;  // a page writes no files: platformSaveScreen says so
+}
+
 bool platformReadFileBytes(const char*, std::size_t, std::string& bytes, std::string& error) {
     bytes.clear();
     error = "a web page reads no drawings";

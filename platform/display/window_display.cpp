@@ -368,13 +368,17 @@ bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
         openError = "WAYLAND_DISPLAY is set but XDG_RUNTIME_DIR is not a directory path";
         return false;
     }
-    if (hasX && (driverChosen ? SDL_strcmp(chosenDriver, "x11") == 0 : !hasWayland) &&
+    // With both displays named but Wayland's unreachable, X alone is asked: tried first,
+    // Wayland's library would print its own complaint.
+    const bool xAlone = hasX && (!hasWayland || !waylandReachable());
+    if (hasX && (driverChosen ? SDL_strcmp(chosenDriver, "x11") == 0 : xAlone) &&
         !displayAnswers(openError)) {
         return false;
     }
     // An empty SDL_VIDEODRIVER in the environment would outrank a hint of normal priority.
-    if (!driverChosen && hasX != hasWayland)
-        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, hasX ? "x11" : "wayland", SDL_HINT_OVERRIDE);
+    if (!driverChosen && (xAlone || (hasWayland && !hasX)))
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, xAlone ? "x11" : "wayland",
+                                SDL_HINT_OVERRIDE);
     if (!driverChosen && !hasX && !hasWayland)
         SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "kmsdrm", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {

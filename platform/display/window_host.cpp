@@ -36,6 +36,14 @@ struct HostState {
 
 HostState* host = nullptr;
 
+// A server that offers shared memory may still refuse it (a display reached through ssh,
+// another machine): the attach's error is caught here, and plain images are used.
+bool attachRefused = false;
+int onAttachError(Display*, XErrorEvent*) {
+    attachRefused = true;
+    return 0;
+}
+
 void releaseImage(HostState& h) {
     if (h.image == nullptr) return;
     if (h.useShm) {
@@ -64,9 +72,12 @@ bool makeImage(HostState& h, Visual* visual, int depth) {
             if (h.shm.shmid >= 0) {
                 h.shm.shmaddr = h.image->data = static_cast<char*>(shmat(h.shm.shmid, nullptr, 0));
                 h.shm.readOnly = False;
+                attachRefused = false;
+                const auto watching = XSetErrorHandler(onAttachError);
                 const bool attached = h.shm.shmaddr != reinterpret_cast<char*>(-1) &&
-                                      XShmAttach(h.display, &h.shm) != 0;
-                XSync(h.display, False);
+                                      XShmAttach(h.display, &h.shm) != 0 &&
+                                      (XSync(h.display, False), !attachRefused);
+                XSetErrorHandler(watching);
                 shmctl(h.shm.shmid, IPC_RMID, nullptr);  // freed once both sides detach
                 if (attached) return true;
                 if (h.shm.shmaddr != reinterpret_cast<char*>(-1)) shmdt(h.shm.shmaddr);
@@ -110,7 +121,7 @@ bool hostWindowOpen(const PlatformOptions& options, const WindowHooks& hooks, st
     const auto open = [&] {
         XWindowAttributes attributes{};
         if (XGetWindowAttributes(display, h.window, &attributes) == 0) {
-            error = "there is no X window " + std::to_string(h.window) + " on this display";
+            error = "there is no such window on this display";
             return;
         }
         const Visual* visual = attributes.visual;

@@ -27,6 +27,9 @@ volatile bool connectionLost = false;
 sigjmp_buf* recovery = nullptr;  // the innermost x11Guarded call running
 
 constexpr int kServerAnswerWaitMs = 1000;
+// Before the window connects: long enough for a server on a loaded machine (or one just
+// started) to answer, short enough that a stopped one costs the show only a pause.
+constexpr int kServerFirstAnswerWaitMs = 5000;
 
 void noteLoss(WindowLoss what) {
     if (loss == WindowLoss::none) loss = what;
@@ -220,7 +223,7 @@ bool x11Guarded(void (*body)(void*), void* context) {
 }
 
 X11Answer x11DisplayAnswer(int& error) {
-    return serverAnswer(kServerAnswerWaitMs, error);
+    return serverAnswer(kServerFirstAnswerWaitMs, error);
 }
 
 void x11Sync(void* display) {

@@ -37,7 +37,7 @@ bool x11Guarded(const Body& body) {
     return x11Guarded([](void* context) { (*static_cast<const Body*>(context))(); },
                       const_cast<void*>(static_cast<const void*>(&body)));
 }
-// Whether the server of DISPLAY answers a new connection within a second, before anything
+// Whether the server of DISPLAY answers a new connection within 5 s, before anything
 // connects to it for good (Xlib would wait for ever on a stopped server). error is the
 // reason when it cannot be reached.
 enum class X11Answer { answers, unreachable, silent, notChecked };

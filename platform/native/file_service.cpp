@@ -58,6 +58,11 @@ PlatformFileStamp platformFileStamp(const char* path) {
     return stamp;
 }
 
+bool platformNameTaken(const char* path) {
+    struct stat info {};
+    return lstat(path, &info) == 0 || errno != ENOENT;
+}
+
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error) {
     bytes.clear();

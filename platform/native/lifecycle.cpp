@@ -103,6 +103,7 @@ void platformStart(const PlatformOptions& options) {
     if (!started) {
         started = true;
         installSignalHandlers();
+        consoleStart();
         std::atexit(restoreAtExit);
         terminalModeStart(options.scriptFromStandardInput);
         jobControlStart();

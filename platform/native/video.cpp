@@ -6,7 +6,7 @@
 // The window is the exception to "chosen when graphics mode begins": it opens at start-up,
 // shows the text screen (mode 0x03) before and after the show, and stays open across the
 // mode switches until the process ends. Drawing into another program's window (a
-// screensaver's) it opens when graphics begins, and the console is quiet.
+// screensaver's), that window is taken at start-up too, and the console is quiet.
 #include <time.h>
 
 #include <cstdio>
@@ -55,6 +55,8 @@ std::vector<std::uint32_t> textPixels;
 std::uint64_t textChangesShown = 0;
 bool textShownOnce = false;
 
+constexpr int kExitForeignWindowFailed = 1;
+
 bool drawsIntoForeignWindow() {
     return activeOptions.foreignWindow != 0 || activeOptions.rootWindow;
 }
@@ -101,6 +103,26 @@ void showTextScreen(bool force) {
     windowShowText(textPixels.data());
     textChangesShown = screen->changes;
     textShownOnce = true;
+}
+
+// Another program's window that cannot be drawn into ends the program at once: a
+// screensaver's show that nobody can see must not run on unseen.
+void openForeignWindowAtStart(const PlatformOptions& options) {
+    windowStartTried = true;
+    WindowHooks hooks;
+    hooks.restoreTerminal = terminalModeRestore;
+    hooks.endingSignal = platformEndingSignal;
+    if (!windowOpen(options, hooks)) {
+        char window[32] = "root";
+        if (options.foreignWindow != 0) {
+            std::snprintf(window, sizeof window, "0x%lx", options.foreignWindow);
+        }
+        platformReportError("cannot draw into the X window %s: %s", window,
+                            platformEscapedPath(windowOpenError()).c_str());
+        platformExit(kExitForeignWindowFailed);
+    }
+    windowFromStart = true;
+    activeDisplay = ActiveDisplay::window;
 }
 
 void openWindowAtStart(const PlatformOptions& options) {
@@ -353,7 +375,8 @@ void videoStart(const PlatformOptions& options) {
     }
     if (drawsIntoForeignWindow()) {
         consoleSetQuiet();
-        return;  // opened when the show begins, like the other displays
+        if (!windowStartTried) openForeignWindowAtStart(activeOptions);
+        return;
     }
     if (!windowStartTried) openWindowAtStart(activeOptions);
 }
@@ -375,7 +398,7 @@ int videoWindowEventDescriptor() {
 }
 
 bool videoHoldsReport() {
-    return activeDisplay == ActiveDisplay::window && windowFromStart &&
+    return activeDisplay == ActiveDisplay::window && windowFromStart && !drawsIntoForeignWindow() &&
            videoMode == kVideoModeText && showBegan && activeOptions.frameLimit < 0 &&
            !terminalInputIsTerminal() && !consoleIsTerminal() && windowFailure() == nullptr;
 }

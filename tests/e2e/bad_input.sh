@@ -242,6 +242,13 @@ special = [
     ("Wayland without a runtime directory", ["--fps=0", "--frames=3", scene],
      {**NO_DISPLAYS, "SDL_VIDEODRIVER": None, "WAYLAND_DISPLAY": "wayland-0"}, None, 0,
      NO_WINDOW),
+    # Both displays named, Wayland's unreachable: X alone is asked, the library says nothing.
+    ("Wayland without a runtime directory, beside a dead X display",
+     ["--fps=0", "--frames=3", scene],
+     {**NO_DISPLAYS, "SDL_VIDEODRIVER": None, "WAYLAND_DISPLAY": "wayland-0",
+      "DISPLAY": ":4321", "XDG_RUNTIME_DIR": "relative"}, None, 0,
+     r"smokedots: no window can be opened \(the X display ':4321' cannot be reached: "
+     r"[^\n]*\); running without a display\n"),
 ]
 for name, extra, changes, out_path, status, err_pattern in special:
     environment = dict(os.environ)

@@ -129,5 +129,32 @@ for case in "missing:$work/none.txt" "wide:$work/wide.txt" "blank:$work/blank.tx
 done
 grep -q '30 characters wide and 1 tall' "$work/wide.err" || fail "wide: $(cat "$work/wide.err")"
 
+# The limit is of pixels (16 million), not of a side: a line of 1,000,001 x 1 or
+# 1 x 16,000,000 pixels is read; 4,001 x 4,001 is refused. name status message
+/usr/bin/python3 - "$work" <<'PY'
+import struct, sys, zlib
+def chunk(kind, data):
+    return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+for name, width, height in (("line", 1000001, 1), ("column", 1, 16000000), ("square", 4001, 4001)):
+    row = lambda y: b"\0" + bytes(0 if x < width * 2 // 5 else 255 for x in range(width))
+    if width == 1:
+        raw = b"".join(b"\0" + bytes([0 if y < height * 2 // 5 else 255]) for y in range(height))
+    else:
+        raw = row(0) * height
+    with open(f"{sys.argv[1]}/{name}.png", "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 0, 0, 0, 0))
+                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+PY
+while read -r name expected message; do
+  status=0
+  "$program" --picture=1 "$work/$name.png" >/dev/null 2>"$work/$name.err" || status=$?
+  [ "$status" = "$expected" ] || fail "$name: status $status, $(cat "$work/$name.err")"
+  grep -qF "$message" "$work/$name.err" || fail "$name: $(cat "$work/$name.err")"
+done <<'EOF'
+line 0 ink: dark
+column 0 ink: dark
+square 2 the image is 4001x4001 pixels; at most 16 million can be read
+EOF
+
 [ "$failures" -eq 0 ] && echo "ok"
 [ "$failures" -eq 0 ]

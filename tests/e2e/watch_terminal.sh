@@ -82,21 +82,25 @@ done
 title | grep -q 'paused: Space resume' || fail "the title does not say paused: $(title)"
 frame=$(title | sed -n 's/.* - frame \([0-9]*\).*/\1/p')
 [ -n "$frame" ] || fail "no frame in the paused title: $(title)"
+# A link that leads nowhere takes its name like any file: the screenshot is never written
+# through it.
+ln -s "$work/victim.png" "$work/end-$frame.png"
 tmux -S "$socket" send-keys -t t s
-wait_for_file "$work/end-$frame.png" || fail "s wrote no end-$frame.png"
+wait_for_file "$work/end-$frame-2.png" || fail "s wrote no end-$frame-2.png beside the link"
 tmux -S "$socket" send-keys -t t s
-wait_for_file "$work/end-$frame-2.png" || fail "s wrote no second screenshot of frame $frame"
-cmp -s "$work/end-$frame.png" "$work/end-$frame-2.png" || fail "frames ran while paused"
+wait_for_file "$work/end-$frame-3.png" || fail "s wrote no second screenshot of frame $frame"
+[ -L "$work/end-$frame.png" ] && [ ! -e "$work/victim.png" ] || fail "s wrote through a link"
+cmp -s "$work/end-$frame-2.png" "$work/end-$frame-3.png" || fail "frames ran while paused"
 tmux -S "$socket" send-keys -t t Right
 sleep 0.3
 tmux -S "$socket" send-keys -t t s
 wait_for_file "$work/end-$((frame + 1)).png" || fail "s wrote no screenshot after the step"
-cmp -s "$work/end-$frame.png" "$work/end-$((frame + 1)).png" && fail "the right arrow did not step"
+cmp -s "$work/end-$frame-2.png" "$work/end-$((frame + 1)).png" && fail "the right arrow did not step"
 tmux -S "$socket" send-keys -t t Left
 sleep 0.3
 tmux -S "$socket" send-keys -t t s
-wait_for_file "$work/end-$frame-3.png" || fail "s wrote no screenshot after the step back"
-cmp -s "$work/end-$frame.png" "$work/end-$frame-3.png" || fail "the left arrow did not step back"
+wait_for_file "$work/end-$frame-4.png" || fail "s wrote no screenshot after the step back"
+cmp -s "$work/end-$frame-2.png" "$work/end-$frame-4.png" || fail "the left arrow did not step back"
 
 tmux -S "$socket" send-keys -t t q
 wait_for "exit status 0" 10 || fail "q did not end the show with status 0"

@@ -32,6 +32,7 @@ fail() { echo "FAIL: $*"; echo "--- stderr of the show:"; cat "$work/err" 2>/dev
 . "$(dirname "$0")/lib/xvfb.sh"
 start_xvfb 1280x1024
 cells="$(dirname "$0")/lib/text_cells.py"
+status=
 
 # A few summary lines, then the picture all palette entry 0: blue.
 script="$work/text.scene"
@@ -140,7 +141,7 @@ show_pid=
 [ -s "$work/err" ] && fail "unexpected text on standard error"
 
 # 3. No font (an empty font setting): one line says so, and the show is still shown.
-SMOKEDOTS_FONT= setsid "$program" --scale=2 --frames=210 "$script" </dev/null >/dev/null \
+SMOKEDOTS_FONT='' setsid "$program" --scale=2 --frames=210 "$script" </dev/null >/dev/null \
   2>"$work/err" &
 show_pid=$!
 window=$(find_window "$title")
@@ -150,8 +151,9 @@ wait_for_picture $((x + width / 2)) $((y + height / 2)) "$blue" || fail "no show
 wait_exit "$show_pid" 20
 show_pid=
 [ "$status" = 0 ] || fail "status $status without a font"
-[ "$(wc -l <"$work/err")" -eq 1 ] && grep -q "font" "$work/err" ||
+if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q "font" "$work/err"; then
   fail "not one line about the missing font"
+fi
 
 # 4. Another program's window, named by --window-id and by XSCREENSAVER_WINDOW: the show
 # fills it at 4:3 from the start, follows its size, writes nothing on standard output and
@@ -187,6 +189,15 @@ done
 kill "$logo_pid"
 wait "$logo_pid" 2>/dev/null
 logo_pid=
+
+# A window that is not there: one line, status 1, no show running unseen.
+"$program" --window-id=0x7fffff0 "$script" </dev/null >"$work/out" 2>"$work/err" &
+show_pid=$!
+wait_exit "$show_pid" 10
+show_pid=
+[ "$status" = 1 ] || fail "a missing window: status $status, expected 1"
+[ "$(wc -l <"$work/err")" -eq 1 ] || fail "a missing window: not one line on standard error"
+[ -s "$work/out" ] && fail "a missing window: text on standard output"
 
 # 5. The root window.
 "$program" --root "$script" </dev/null >"$work/out" 2>"$work/err" &

@@ -28,6 +28,10 @@ export class ObjectTable {
   refresh(text) {
     this.count.refresh(text);
     const { objects } = readObjects(text);
+    // Rebuilt only when an object changed.
+    const key = JSON.stringify(objects);
+    if (key === this.shownKey) return;
+    this.shownKey = key;
     const focusedRow = this.body.contains(document.activeElement) ? document.activeElement.closest('tr') : null;
     const focusedWhat = focusedRow ? [Number(focusedRow.dataset.position), document.activeElement.dataset.what] : null;
     this.body.replaceChildren(...objects.map((object, position) => this.row(object, position, objects.length)));
@@ -38,12 +42,12 @@ export class ObjectTable {
   }
 
   row(object, position, length) {
-    const spec = durationField(object.number);
-    const duration = el('input', { type: 'number', min: spec.min, max: spec.max, step: 1, 'data-what': 'duration',
-      'aria-label': `Frames object ${object.number} is shown (${spec.min}–${spec.max})`,
+    const setting = durationField(object.number);
+    const duration = el('input', { type: 'number', min: setting.min, max: setting.max, step: 1, 'data-what': 'duration',
+      'aria-label': `Frames object ${object.number} is shown (${setting.min}–${setting.max})`,
       value: object.duration ?? '' });
     duration.addEventListener('change', () => {
-      if (duration.value !== '') this.studio.change(writeSetting(this.studio.text, spec, Number(duration.value)));
+      if (duration.value !== '') this.studio.change(writeSetting(this.studio.text, setting, Number(duration.value)));
     });
     const moveButton = (what, label, direction) => el('button', { type: 'button', text: label, 'data-what': what,
       'aria-label': `Move object ${object.number} ${what}`, disabled: position + direction < 0 || position + direction >= length,

@@ -2,7 +2,9 @@
 // dots appear on the screen. A click or drag sets or clears dots (what the first cell
 // becomes), Shift+drag draws a straight line, arrow keys move between cells and Space
 // or Enter switches one. The grid is an ARIA grid of 25 rows of 25 cells, each labelled
-// with its row, column and state. Every change writes the whole od block.
+// with its row, column and state; the grid holds the focus and names the active cell
+// (aria-activedescendant), so it is one stop for Tab and its cells are no separate
+// targets. Every change writes the whole od block.
 import { el } from './dom.js';
 import {
   cellsFromRows, cellsOfPicture, countCells, emptyCells, findPictures, freeObjectNumber, inverted,
@@ -25,28 +27,28 @@ export class Painter {
     this.count = el('span', { className: 'dot-count', role: 'status' });
     this.mirrorButton = el('button', { type: 'button', 'aria-pressed': 'false', text: 'Mirror',
       title: 'Paint both halves at once, mirrored left to right', onclick: () => this.toggleMirror() });
-    this.grid = el('div', { role: 'grid', className: 'picture-grid', 'aria-label': 'Picture, 25 by 25 cells' });
+    this.grid = el('div', { role: 'grid', className: 'picture-grid', tabindex: '0',
+      'aria-label': 'Picture, 25 by 25 cells: arrow keys move, Space switches a dot' });
     this.cellElements = [];
     for (let y = 0; y < kSide; y += 1) {
       const row = el('div', { role: 'row' });
       for (let x = 0; x < kSide; x += 1) {
-        const cell = el('div', { role: 'gridcell', tabindex: '-1' });
+        const cell = el('div', { role: 'gridcell', id: `studio-cell-${y * kSide + x}` });
         cell.dataset.index = String(y * kSide + x);
         this.cellElements.push(cell);
         row.append(cell);
       }
       this.grid.append(row);
     }
-    this.cellElements[0].tabIndex = 0;
+    this.setFocusIndex(0, false);
     this.grid.addEventListener('keydown', (event) => this.key(event));
     this.grid.addEventListener('pointerdown', (event) => this.pointerDown(event));
     this.grid.addEventListener('pointermove', (event) => this.pointerMove(event));
     this.grid.addEventListener('pointerup', () => this.pointerUp());
     this.grid.addEventListener('pointercancel', () => this.pointerUp());
-    this.grid.addEventListener('focusin', (event) => {
-      if (event.target.dataset.index) this.setFocusIndex(Number(event.target.dataset.index), false);
-    });
-    const button = (text, title, action) => el('button', { type: 'button', text, title, 'aria-label': title, onclick: action });
+    // A button's name is its text; an arrow's is what it does.
+    const button = (text, title, action) => el('button', { type: 'button', text, title,
+      'aria-label': /\w/.test(text) ? null : title, onclick: action });
     this.fileInput = el('input', { type: 'file', accept: 'image/png,image/*,text/plain,.txt', hidden: true,
       'aria-label': 'Drawing to import', onchange: () => this.importFile() });
     this.invertImport = el('input', { type: 'checkbox' });
@@ -86,6 +88,15 @@ export class Painter {
     }
     this.picker.value = this.selected;
     if (!this.drag) this.show(this.selected === kNew ? emptyCells() : cellsOfPicture(text, this.current()));
+  }
+
+  // The picture whose od line or rows hold line (an index), if any, becomes the one shown.
+  followLine(line) {
+    const picture = (this.pictures ?? []).find((p) => line >= p.odLine && line <= p.odLine + p.rowLines.length);
+    if (!picture || picture.object === this.selected) return;
+    this.selected = picture.object;
+    this.chosenNew = false;
+    this.refresh(this.studio.text);
   }
 
   current() {
@@ -147,11 +158,11 @@ export class Painter {
   }
 
   setFocusIndex(index, focus = true) {
-    this.cellElements[this.focusIndex].tabIndex = -1;
+    this.cellElements[this.focusIndex ?? 0].classList.remove('active');
     this.focusIndex = index;
-    const cell = this.cellElements[index];
-    cell.tabIndex = 0;
-    if (focus) cell.focus();
+    this.cellElements[index].classList.add('active');
+    this.grid.setAttribute('aria-activedescendant', this.cellElements[index].id);
+    if (focus) this.grid.focus({ preventScroll: true });
   }
 
   key(event) {

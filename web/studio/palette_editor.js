@@ -37,7 +37,12 @@ export class PaletteEditor {
 
   refresh(text) {
     if (this.drag) return;
-    this.ramps = readRamps(text);
+    const ramps = readRamps(text);
+    // Rebuilt only when a ramp changed: most edits leave the palette as it was.
+    const key = JSON.stringify(ramps);
+    if (key === this.shownKey) return;
+    this.shownKey = key;
+    this.ramps = ramps;
     this.drawStrips(buildPalette(this.ramps));
     this.drawTrack(this.ramps);
     const focused = this.body.contains(document.activeElement) ? document.activeElement : null;
@@ -115,6 +120,7 @@ export class PaletteEditor {
     if (!this.drag) return;
     const { index, result } = this.drag;
     this.drag = null;
+    this.shownKey = null;
     if (result) this.studio.change(changeRamp(this.studio.text, index, result));
     else this.refresh(this.studio.text);
   }

@@ -49,21 +49,21 @@ function commandLineIndices(lines) {
   return lines.map((_, i) => i).filter((i) => rows[i] === null);
 }
 
-function lastLineOf(lines, spec) {
-  const indices = commandLineIndices(lines).filter((i) => spec.match(lines[i]));
+function lastLineOf(lines, setting) {
+  const indices = commandLineIndices(lines).filter((i) => setting.match(lines[i]));
   return indices.length ? indices[indices.length - 1] : -1;
 }
 
 // { value, line (index or -1), fromDefault }: the value of the template when no line sets it.
-export function readSetting(text, spec) {
+export function readSetting(text, setting) {
   const lines = splitLines(text);
-  const index = lastLineOf(lines, spec);
-  const line = index >= 0 ? lines[index] : spec.template;
-  return { value: fieldValue(line, spec.column, spec.width), line: index, fromDefault: index < 0 };
+  const index = lastLineOf(lines, setting);
+  const line = index >= 0 ? lines[index] : setting.template;
+  return { value: fieldValue(line, setting.column, setting.width), line: index, fromDefault: index < 0 };
 }
 
-export function clampToRange(spec, value) {
-  return Math.min(spec.max, Math.max(spec.min, Math.round(value)));
+export function clampToRange(setting, value) {
+  return Math.min(setting.max, Math.max(setting.min, Math.round(value)));
 }
 
 // Where a new setting line goes: before the first od or p line (a picture is read only
@@ -74,13 +74,13 @@ function newLineIndex(lines) {
 }
 
 // The text with the field set to value (clamped to its range).
-export function writeSetting(text, spec, value) {
-  const written = fieldText(clampToRange(spec, value), spec.width);
+export function writeSetting(text, setting, value) {
+  const written = fieldText(clampToRange(setting, value), setting.width);
   const lines = splitLines(text);
-  const index = lastLineOf(lines, spec);
+  const index = lastLineOf(lines, setting);
   if (index >= 0) {
-    lines[index] = writeColumns(lines[index], spec.column, written);
+    lines[index] = writeColumns(lines[index], setting.column, written);
     return joinLines(lines);
   }
-  return insertLines(text, newLineIndex(lines), [writeColumns(spec.template, spec.column, written)]);
+  return insertLines(text, newLineIndex(lines), [writeColumns(setting.template, setting.column, written)]);
 }

@@ -37,6 +37,12 @@ export class Studio {
       el('label', { className: 'studio-live' }, this.liveToggle, ' Run every change at once'),
       el('div', { className: 'studio-parts' }, ...this.parts.map((part) => part.element)));
     source.addEventListener('input', () => this.refresh());
+    // The painter shows the picture the caret is in.
+    const follow = () => {
+      if (document.activeElement !== source) return;
+      this.painter.followLine(source.value.slice(0, source.selectionStart).split('\n').length - 1);
+    };
+    for (const event of ['click', 'keyup']) source.addEventListener(event, follow);
     this.refresh();
   }
 
@@ -52,8 +58,8 @@ export class Studio {
   // A control's new text: written as one undo step, shown by every control, and run.
   change(newText) {
     const before = this.text;
+    // The text area's input event has every control refreshed.
     if (!writeText(this.source, newText)) return;
-    this.refresh();
     if (this.liveToggle.checked && this.live) {
       this.live.rerun({ fromStart: structureOf(before) !== structureOf(newText) });
     }

@@ -334,6 +334,10 @@ export function thePlayerPausesStepsAndSeeks(s) {
     check((await s.state(page)).frame < 150, 'Home restarts from the first frame');
     await page.keyboard.press('KeyQ');
     await s.waitForEnd(page);
+    // A screen reader's log has the lines as written, the report's last among them.
+    const logged = await page.$$eval('#console-log p', (lines) => lines.map((p) => p.textContent));
+    check(logged.includes('Press any key to begin.') && logged.some((l) => /^low :/.test(l)),
+      `the console log: ${JSON.stringify(logged.slice(-6))}`);
     // The summary lines the show's start cleared away are still in the text screen's box.
     const kept = await page.$eval('#text-screen', (box) => box.textContent);
     check(/Number of dots in object 1/.test(kept) && /Frames per second/.test(kept), 'the scrollback keeps the summary');

@@ -2,7 +2,9 @@
 // --picture writes and the edited scene runs to the native program's pixels; setting
 // controls write at their columns and follow the text; every kind of control change is
 // one undo step; the grid works by keyboard; imported drawings are converted as --picture
-// converts them; a change to a running show goes on from its frame; axe-core finds nothing.
+// converts them; a change to a running show goes on from its frame; a scene made from an
+// empty editor with the controls alone is checker-quiet and runs to the native pixels;
+// axe-core finds nothing.
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -49,13 +51,15 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     await page.keyboard.type(String(value));
     await page.keyboard.press('Tab');
   };
-  const nativePicture = (object, file) => execFileSync(native, [`--picture=${object}`, file]).toString('latin1');
+  const nativePicture = (object, file) =>
+    execFileSync(native, [`--picture=${object}`, file], { stdio: ['ignore', 'pipe', 'pipe'] }).toString('latin1');
 
   async function paintingWritesThePictureBlock() {
     const page = await openPage();
     await waitForPrompt(page);
     await page.select('.studio-part select', '1');
-    await page.click('button[aria-label="Clear every dot"]');
+    await page.click('button[title="Clear every dot"]');
+    await page.$eval('.picture-grid', (grid) => grid.scrollIntoView({ block: 'center' }));
     // Corners keep the drawing 25 x 25 for --picture; a click each, a drag and a Shift+drag.
     const points = [[0, 0], [24, 0], [0, 24], [24, 24]];
     for (const [x, y] of points) await clickCell(page, x, y);
@@ -141,8 +145,8 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     const page = await openPage();
     await waitForPrompt(page);
     const changes = [
-      ['a painted cell', async () => { await page.focus('[role=gridcell][tabindex="0"]'); await page.keyboard.press('Space'); }],
-      ['a picture cleared', () => page.click('button[aria-label="Clear every dot"]')],
+      ['a painted cell', async () => { await page.focus('.picture-grid'); await page.keyboard.press('Space'); }],
+      ['a picture cleared', () => page.click('button[title="Clear every dot"]')],
       ['a setting', () => setNumber(page, 'input[type=number][data-setting="iy"]', 9)],
       ['an end colour', () => page.evaluate(() => {
         const input = document.querySelector('.ramp-table input[type=color]');
@@ -173,8 +177,8 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
       row.querySelectorAll('[role=gridcell]').length));
     checkEqual(cells.join(), Array(kSide).fill(kSide).join(), '25 rows of 25 cells');
     await page.select('.studio-part select', '1');
-    await page.click('button[aria-label="Clear every dot"]');
-    await page.focus('[role=gridcell][tabindex="0"]');
+    await page.click('button[title="Clear every dot"]');
+    await page.focus('.picture-grid');
     await page.keyboard.press('Home');
     await page.keyboard.down('Control');
     await page.keyboard.press('Home');
@@ -182,12 +186,91 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     for (const key of ['ArrowRight', 'ArrowRight', 'ArrowRight', 'ArrowDown', 'ArrowDown', ' ', 'ArrowDown', 'Enter']) {
       await page.keyboard.press(key);
     }
-    const focused = await page.evaluate(() => document.activeElement.getAttribute('aria-label'));
+    const focused = await page.evaluate(() => document.getElementById(
+      document.activeElement.getAttribute('aria-activedescendant')).getAttribute('aria-label'));
     checkEqual(focused, 'row 4, column 4, dot', 'the focused cell says where it is and that it holds a dot');
     const block = blockIn(await editorText(page), 1).split('\n');
     // Screen column 3 is block row 3; screen rows 2 and 3 are its characters 3 and 4.
     checkEqual(block[1 + 3], `|  ..${' '.repeat(21)}|`, 'block row 3');
     checkEqual(block.filter((row) => row.includes('.')).length, 1, 'one row with dots');
+    await closePage(page);
+  }
+
+  async function caretRampsAndRowsByHand() {
+    const page = await openPage();
+    await waitForPrompt(page);
+    // The caret in object 3's picture shows object 3 in the painter.
+    const line = (await editorText(page)).split('\n').indexOf('od 3') + 4;
+    await page.evaluate((n) => {
+      const source = document.getElementById('source');
+      const offset = source.value.split('\n').slice(0, n).join('\n').length + 1;
+      source.focus();
+      source.setSelectionRange(offset, offset);
+      source.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+    }, line);
+    checkEqual(await page.$eval('.studio-part select', (select) => select.value), '3', 'the painter shows object 3');
+    // Ramp 3 (entries 71..150) dragged 10 entries to the right on the strip.
+    await page.$eval('.ramp-track', (track) => track.scrollIntoView({ block: 'center' }));
+    const track = await (await page.$('.ramp-track')).boundingBox();
+    const segment = await (await page.$('.ramp-segment[data-index="2"]')).boundingBox();
+    const y = segment.y + segment.height / 2;
+    const x = segment.x + segment.width / 2;
+    await page.mouse.move(x, y);
+    await page.mouse.down();
+    await page.mouse.move(x + (5 * track.width) / 256, y);
+    await page.mouse.move(x + (10 * track.width) / 256, y);
+    await page.mouse.up();
+    check((await editorText(page)).split('\n').includes('p081 160  00 30 00 00 30 50'), 'ramp 3 is now 81..160');
+    // Alt+ArrowDown on object 1's row makes it object 2.
+    await page.focus('.object-table tbody tr');
+    await page.keyboard.down('Alt');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.up('Alt');
+    const durations = await page.$$eval('.object-table tbody input', (inputs) => inputs.map((input) => input.value));
+    checkEqual(durations.join(), '220,220,160,120', 'galaxy\'s first two objects last the same');
+    const dots = await page.$$eval('.object-table tbody tr td:nth-of-type(1)', (cells) => cells.map((cell) => cell.textContent));
+    checkEqual(dots.join(), '167,156,120,37', 'objects 1 and 2 changed places');
+    await closePage(page);
+  }
+
+  async function aSceneFromNothingByTheControls() {
+    const page = await openPage();
+    await waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.run(''));
+    await waitForPrompt(page);
+    checkEqual(await page.$eval('.studio-part select', (select) => select.value), 'new', 'a new picture');
+    // A small cross painted by keyboard, then the motion, the duration and a palette.
+    await page.focus('.picture-grid');
+    for (const key of [...Array(10).fill('ArrowRight'), ...Array(12).fill('ArrowDown')]) await page.keyboard.press(key);
+    for (const key of [' ', 'ArrowRight', ' ', 'ArrowRight', ' ', 'ArrowLeft', 'ArrowUp', ' ', 'ArrowDown', 'ArrowDown', ' ']) {
+      await page.keyboard.press(key);
+    }
+    for (const [id, value] of [['tsx', 8], ['tsy', 8], ['iy', 3], ['ir', 1]]) {
+      await setNumber(page, `input[type=number][data-setting="${id}"]`, value);
+    }
+    await setNumber(page, '.object-table input[type=number]', 150);
+    await page.click('xpath/.//button[text()="Add ramp"]');
+    const text = await editorText(page);
+    check(/^od 1$/m.test(text) && /^m 1$/m.test(text) && /^os 1$/m.test(text) && /^ol 1  150$/m.test(text), text);
+    // The checker has nothing to say once it has looked at the final text.
+    await new Promise((resolve) => { setTimeout(resolve, 1500); });
+    const findings = await page.evaluate(() => window.smokedotsPage.diagnostics());
+    checkEqual(JSON.stringify(findings), '[]', 'the checker\'s findings');
+    await inScratch((folder) => {
+      const scene = path.join(folder, 'made.scene');
+      fs.writeFileSync(scene, text);
+      const expected = nativeShow(native, scene, 60);
+      check(expected.indices.some((v) => v !== 0), 'the native frame shows dots');
+      return (async () => {
+        await page.evaluate((t) => window.smokedotsPage.run(t, { fps: 0, frames: 60 }), text);
+        await waitForPrompt(page);
+        await page.focus('#show');
+        await page.keyboard.press('Space');
+        await waitFor(page, () => window.smokedotsPage.state().ended);
+        const indices = Buffer.from(await page.evaluate(() => window.smokedotsPage.frameIndices()), 'base64');
+        check(indices.equals(expected.indices), 'frame 60 of the made scene differs from the native screenshot');
+      })();
+    });
     await closePage(page);
   }
 
@@ -283,6 +366,8 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     ['studio: setting controls write at their columns and follow the text', settingsWriteAtTheirColumns],
     ['studio: undo restores the text after every kind of control change', undoRestoresEveryChange],
     ['studio: the picture grid by keyboard', gridByKeyboard],
+    ['studio: the painter follows the caret, ramps drag on the strip, rows move by keyboard', caretRampsAndRowsByHand],
+    ['studio: a scene made from nothing with the controls alone is checker-quiet and runs to the native pixels', aSceneFromNothingByTheControls],
     ['studio: imported drawings become the blocks --picture makes', importedDrawingsAsPictureMakesThem],
     ['studio: a change goes on from the frame the show reached', changesGoOnFromTheFrameReached],
     ['studio: the overlay shows where dots leave the screen', overlayShowsDotsLeavingTheScreen],

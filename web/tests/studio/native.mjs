@@ -28,7 +28,7 @@ export function nativePictureBlock(object, drawing) {
   return inScratch((folder) => {
     const file = path.join(folder, 'drawing.txt');
     fs.writeFileSync(file, drawing);
-    return execFileSync(native, [`--picture=${object}`, file]).toString('latin1');
+    return execFileSync(native, [`--picture=${object}`, file], { stdio: ['ignore', 'pipe', 'pipe'] }).toString('latin1');
   });
 }
 

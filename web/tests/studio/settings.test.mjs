@@ -18,8 +18,8 @@ const kWrites = [
 
 test('each setting is written at its columns, zero-padded, in the line that sets it', () => {
   for (const [id, value, line] of kWrites) {
-    const spec = fieldById(id);
-    const written = writeSetting(kScene, spec, value);
+    const setting = fieldById(id);
+    const written = writeSetting(kScene, setting, value);
     const before = kScene.split('\n');
     const after = written.split('\n');
     const changed = after.map((l, i) => (l !== before[i] ? i : -1)).filter((i) => i >= 0);
@@ -31,7 +31,7 @@ test('each setting is written at its columns, zero-padded, in the line that sets
       assert.equal(after.length, before.length + 1, id);
       assert.equal(after[after.indexOf('od 1') - 1], line, id);
     }
-    assert.equal(readSetting(written, spec).value, value, `${id} reads back`);
+    assert.equal(readSetting(written, setting).value, value, `${id} reads back`);
   }
 });
 
@@ -54,8 +54,8 @@ test('editing the text moves the control: the last line of its kind is what the 
 });
 
 test('every field has a range its width can hold', () => {
-  for (const spec of [...kSettingFields, durationField(1)]) {
-    assert.ok(spec.max < 10 ** spec.width && spec.min >= -9 && spec.min <= spec.max, spec.id);
-    assert.ok(spec.match(spec.template), `${spec.id}: its template is its own line`);
+  for (const setting of [...kSettingFields, durationField(1)]) {
+    assert.ok(setting.max < 10 ** setting.width && setting.min >= -9 && setting.min <= setting.max, setting.id);
+    assert.ok(setting.match(setting.template), `${setting.id}: its template is its own line`);
   }
 });
