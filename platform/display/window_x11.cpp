@@ -21,6 +21,7 @@
 namespace {
 
 Window watchedWindow = 0;
+pid_t watchedServer = 0;  // the process of the server the window is on (0: unknown)
 void (*restoreTerminalHook)() = nullptr;
 volatile WindowLoss loss = WindowLoss::none;
 volatile bool connectionLost = false;
@@ -77,34 +78,57 @@ int connectToLocalServer(int& error) {
     return -1;
 }
 
-// True when the display's server still accepts a connection and answers its set-up (with
-// success, refusal or a request to authenticate: any answer means it is up). A server that
-// is shutting down may still accept a connection but never answers it. Only system calls:
-// this runs inside Xlib's I/O-error handler.
-X11Answer serverAnswer(int waitMs, int& error) {
+// The process that listens on the other end of a local connection (0 when unknown).
+pid_t serverProcess(int socketFd) {
+    ucred peer{};
+    socklen_t size = sizeof peer;
+    if (getsockopt(socketFd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return 0;
+    return peer.pid;
+}
+
+// True when the display's server still accepts a connection and answers its set-up. The
+// set-up asks for protocol 0, which every server refuses at once: the check never becomes
+// a client, since a server whose last client leaves resets, and drops the connections
+// that arrive meanwhile (the window's own among them). Any answer means it is up; a
+// server that is shutting down may still accept a connection but never answers it.
+// server is the process that answered (0 when unknown). Only system calls: this runs
+// inside Xlib's I/O-error handler.
+X11Answer serverAnswer(int waitMs, int& error, pid_t& server) {
+    server = 0;
     const int socketFd = connectToLocalServer(error);
     if (socketFd < 0) return error == 0 ? X11Answer::notChecked : X11Answer::unreachable;
-    // Connection set-up: byte order, protocol 11.0, no authorisation.
-    const unsigned char setup[12] = {'l', 0, 11, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // Connection set-up: byte order, protocol 0.0, no authorisation.
+    const unsigned char setup[12] = {'l', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
     bool answered = false;
     if (send(socketFd, setup, sizeof setup, MSG_NOSIGNAL) == static_cast<ssize_t>(sizeof setup)) {
         pollfd reply{socketFd, POLLIN, 0};
         unsigned char status = 0;
         answered = poll(&reply, 1, waitMs) == 1 && recv(socketFd, &status, 1, 0) == 1;
     }
+    if (answered) server = serverProcess(socketFd);
     close(socketFd);
     return answered ? X11Answer::answers : X11Answer::silent;
 }
 
+// A server that answers on the display is the window's own only when it is the same
+// process: once the window's server has gone, another may take its display number.
+bool isWatchedServer(pid_t server) {
+    return watchedServer == 0 || server == 0 || server == watchedServer;
+}
+
+// True when the window's own server still answers.
 bool serverAnswers() {
     int error = 0;
-    return serverAnswer(kServerAnswerWaitMs, error) == X11Answer::answers;
+    pid_t server = 0;
+    return serverAnswer(kServerAnswerWaitMs, error, server) == X11Answer::answers &&
+           isWatchedServer(server);
 }
 
 // A guarded call that waits on the server is looked at every kStallCheckMs: once a signal
 // asks the show to end, a server that does not answer a new connection within
-// kStallAnswerMs is taken as gone and the call is abandoned, so that a stopped server never
-// holds back the end of the show for more than about a second.
+// kStallAnswerMs (or another server answering in its place) is taken as gone and the call
+// is abandoned, so that a stopped server never holds back the end of the show for more
+// than about a second.
 constexpr int kStallCheckMs = 400;
 constexpr int kStallAnswerMs = 500;
 timer_t stallTimer{};
@@ -123,9 +147,14 @@ void onStall(int) {
     if (recovery == nullptr || connectionLost) return;
     const int saved = errno;
     int error = 0;
+    pid_t server = 0;
     // Without a signal to honour, a stopped server is waited for: it may be continued.
     const bool ending = endingSignalHook != nullptr && endingSignalHook() != 0;
-    if (!ending || serverAnswer(kStallAnswerMs, error) != X11Answer::silent) {
+    const X11Answer answer =
+        ending ? serverAnswer(kStallAnswerMs, error, server) : X11Answer::notChecked;
+    const bool gone =
+        answer == X11Answer::silent || (answer == X11Answer::answers && !isWatchedServer(server));
+    if (!gone) {
         armStallTimer(kStallCheckMs);  // slow, not stopped (or not checkable): look again
         errno = saved;
         return;
@@ -175,8 +204,10 @@ int onIoError(Display*) {
 }  // namespace
 
 void x11WatchStart(void* display, unsigned long window, void (*restoreTerminal)()) {
-    (void)display;  // the handlers are the process's, for every connection
+    // The handlers are the process's, for every connection.
     watchedWindow = window;
+    watchedServer =
+        display != nullptr ? serverProcess(ConnectionNumber(static_cast<Display*>(display))) : 0;
     restoreTerminalHook = restoreTerminal;
     loss = WindowLoss::none;
     connectionLost = false;
@@ -223,7 +254,8 @@ bool x11Guarded(void (*body)(void*), void* context) {
 }
 
 X11Answer x11DisplayAnswer(int& error) {
-    return serverAnswer(kServerFirstAnswerWaitMs, error);
+    pid_t server = 0;
+    return serverAnswer(kServerFirstAnswerWaitMs, error, server);
 }
 
 void x11Sync(void* display) {

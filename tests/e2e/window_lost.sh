@@ -5,7 +5,9 @@
 # show run from a terminal (tmux), twenty times with SIGTERM and SIGKILL at varying
 # moments (it used to be a race): the show ends within seconds, the terminal is back in its
 # mode (stty -g before and after), the report is printed, one line on standard error says
-# that the connection was lost, and the status is 1. Under a limit of the address space the
+# that the connection was lost, and the status is 1; the same when another server has
+# taken the display's number by the time the show notices (the show held stopped
+# meanwhile): that server is not the window's. Under a limit of the address space the
 # window either works or falls back; it never crashes; a window made too large for the
 # memory ends the show with one line and status 1.
 # Usage: window_lost.sh PROGRAM SOURCE_DIR. Exit 77 when Xvfb, the X tools or tmux are
@@ -20,9 +22,11 @@ work=$(mktemp -d)
 socket="$work/tmux.sock"
 xvfb_pid=
 show_pid=
+other_pid=
 cleanup() {
   [ -n "$show_pid" ] && kill -9 "$show_pid" 2>/dev/null
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null
   tmux -S "$socket" kill-server 2>/dev/null
   wait 2>/dev/null
   rm -rf "$work"
@@ -97,8 +101,24 @@ fi
 stop_xvfb
 
 # --- The X server killed while a show runs from a terminal.
+# start_other_server: another server on the number of $DISPLAY, just given up by the
+# show's; waits until it accepts clients (it cannot start when a server of another test
+# took the number first, which serves as well). $other_pid holds its process id.
+start_other_server() {
+  rm -f "$work/other"
+  Xvfb "$DISPLAY" -displayfd 3 -nolisten tcp 3>"$work/other" 2>"$work/other.log" &
+  other_pid=$!
+  for _ in $(seq 100); do
+    [ -s "$work/other" ] && break
+    kill -0 "$other_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
+# kill_server_during_show SIGNAL DELAY ATTEMPT [RENDERER] [reuse]: with reuse, the show is
+# stopped while its server is killed and another started on the same number.
 kill_server_during_show() {
-  local signal=$1 delay=$2 attempt=$3 renderer=${4:-}
+  local signal=$1 delay=$2 attempt=$3 renderer=${4:-} reuse=${5:-}
   start_xvfb
   tmux -S "$socket" kill-server 2>/dev/null
   # A server of its own for every attempt: a socket just given up by a server that is
@@ -126,14 +146,23 @@ SH
   window=$(find_window "$title")
   [ -n "$window" ] || { fail "attempt $attempt: no window appeared"; stop_xvfb; return; }
   sleep "$delay"
+  local show=
+  if [ -n "$reuse" ]; then
+    show=$(pgrep -P "$(tmux -S "$socket" display -p -t t "#{pane_pid}")")
+    kill -STOP "$show"
+  fi
   kill "-$signal" "$xvfb_pid"
   wait "$xvfb_pid" 2>/dev/null
   xvfb_pid=
+  if [ -n "$reuse" ]; then
+    start_other_server
+    kill -CONT "$show"
+  fi
   for _ in $(seq 200); do
     [ -s "$work/status" ] && break
     sleep 0.05
   done
-  local label="attempt $attempt (SIG$signal after ${delay}s${renderer:+, renderer $renderer})"
+  local label="attempt $attempt (SIG$signal after ${delay}s${renderer:+, renderer $renderer}${reuse:+, number reused})"
   if [ ! -s "$work/status" ]; then
     fail "$label: the show did not end within 10 s"
     for child in $(pgrep -P "$(tmux -S "$socket" display -p -t t "#{pane_pid}")"); do
@@ -165,6 +194,13 @@ if ls /usr/lib/*/dri/swrast_dri.so >/dev/null 2>&1; then
     kill_server_during_show "$signal" "${delays[$((attempt % 5))]}" "$attempt" opengl
   done
 fi
+for attempt in 25 26; do
+  signal=TERM
+  [ $((attempt % 2)) = 0 ] && signal=KILL
+  kill_server_during_show "$signal" 0.3 "$attempt" "" reuse
+  [ -n "$other_pid" ] && kill "$other_pid" 2>/dev/null && wait "$other_pid" 2>/dev/null
+  other_pid=
+done
 
 [ "$failures" = 0 ] || { echo "$failures failures"; exit 1; }
 echo "ok"
