@@ -103,12 +103,13 @@ int readStopStatus = 0;
     std::longjmp(readStopped, 1);
 }
 
-// Reads the script as a trial: its summary lines are collected, not printed, and a stop
-// (which the checker has already ruled out) returns false with the status instead of
-// ending the show.
+// Reads the script as a trial: its summary lines are neither printed nor kept (a long
+// script would otherwise be held twice over in their text), and a stop (which the checker
+// has already ruled out) returns false with the status instead of ending the show.
 bool readQuietly(const char* path, Scene& scene, int& stopStatus) {
     scene = Scene{};
     PlatformTrial trial;
+    trial.discardOutput = true;
     trial.exitTrap = trapReadStop;
     platformBeginTrial(&trial);
     if (setjmp(readStopped) != 0) {
