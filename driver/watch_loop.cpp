@@ -9,10 +9,13 @@
 // goes to standard error: standard output keeps exactly the show's text.
 #include "driver/watch_loop.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
@@ -352,7 +355,14 @@ std::string screenshotBase(const char* path, const std::string& screenshotPath) 
         if (base.ends_with(".scene")) base.resize(base.size() - 6);
         if (base.empty() || base == "." || base == "..") base = "smokedots";
     }
-    if (base.ends_with(".png")) base.resize(base.size() - 4);
+    // ".png" in any case, as the listed screenshots take it (Shot.PNG gives Shot-F.png).
+    constexpr std::string_view kPng = ".png";
+    if (base.size() > kPng.size() &&
+        std::equal(kPng.begin(), kPng.end(), base.end() - kPng.size(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        })) {
+        base.resize(base.size() - kPng.size());
+    }
     return base;
 }
 
