@@ -118,15 +118,19 @@ constexpr std::string_view kHelpDetails =
     "picture row the dots and where they land on screen (status 0, or 5/6 as the show).\n"
     "\n"
     "Bundled scenes: a SCRIPT without a slash that is not a file in the current folder\n"
-    "names a scene that comes with smokedots, as in smokedots galaxy; --list-scenes lists\n"
-    "them, each with the first line of its leading comment (status 1 when none is found).\n"
+    "names a scene that comes with smokedots, as in smokedots galaxy, or one of your own\n"
+    "in $XDG_DATA_HOME/smokedots/scenes (else ~/.local/share/smokedots/scenes), which is\n"
+    "looked in first; --list-scenes lists them all, each with where it comes from and the\n"
+    "first line of its leading comment (status 1 when none is found). A name a small edit\n"
+    "away from a known one is answered with 'did you mean'.\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
     "signal N ended it (131 for Ctrl+\\); 2 for a bad command line; 5 when a picture\n"
     "breaks its limits or memory is short; 6 when no script is named or it cannot be\n"
     "opened or read; 1 when standard output, the screenshot or the recording could not\n"
     "be written, or when the window's X server went away or memory ran out for the\n"
     "window's picture (the report is printed, and one line on standard error); 2 also\n"
-    "for an output file refused before the show.\n";
+    "for an output file refused before the show (a missing or closed folder, the script\n"
+    "itself, standard output, where the show's text goes: only /dev/null takes both).\n";
 
 std::string optionLines() {
     std::string lines;

@@ -9,10 +9,13 @@
 // goes to standard error: standard output keeps exactly the show's text.
 #include "driver/watch_loop.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
@@ -103,12 +106,13 @@ int readStopStatus = 0;
     std::longjmp(readStopped, 1);
 }
 
-// Reads the script as a trial: its summary lines are collected, not printed, and a stop
-// (which the checker has already ruled out) returns false with the status instead of
-// ending the show.
+// Reads the script as a trial: its summary lines are neither printed nor kept (a long
+// script would otherwise be held twice over in their text), and a stop (which the checker
+// has already ruled out) returns false with the status instead of ending the show.
 bool readQuietly(const char* path, Scene& scene, int& stopStatus) {
     scene = Scene{};
     PlatformTrial trial;
+    trial.discardOutput = true;
     trial.exitTrap = trapReadStop;
     platformBeginTrial(&trial);
     if (setjmp(readStopped) != 0) {
@@ -351,7 +355,14 @@ std::string screenshotBase(const char* path, const std::string& screenshotPath) 
         if (base.ends_with(".scene")) base.resize(base.size() - 6);
         if (base.empty() || base == "." || base == "..") base = "smokedots";
     }
-    if (base.ends_with(".png")) base.resize(base.size() - 4);
+    // ".png" in any case, as the listed screenshots take it (Shot.PNG gives Shot-F.png).
+    constexpr std::string_view kPng = ".png";
+    if (base.size() > kPng.size() &&
+        std::equal(kPng.begin(), kPng.end(), base.end() - kPng.size(), [](char a, char b) {
+            return a == std::tolower(static_cast<unsigned char>(b));
+        })) {
+        base.resize(base.size() - kPng.size());
+    }
     return base;
 }
 
