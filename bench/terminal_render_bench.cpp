@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/terminal_render.h"
+#include "platform/display/terminal/terminal_render.h"
 
 namespace {
 

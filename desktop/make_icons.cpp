@@ -12,7 +12,7 @@
 
 #include "authoring/scene_reading.h"
 #include "platform/colour.h"
-#include "platform/display/window_icon.h"
+#include "platform/display/window/window_icon.h"
 
 namespace {
 

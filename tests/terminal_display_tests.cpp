@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/display/display.h"
-#include "platform/display/terminal_render.h"
+#include "platform/display/terminal/terminal_render.h"
 #include "platform/platform_internal.h"
 
 namespace {

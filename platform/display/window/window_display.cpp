@@ -28,10 +28,10 @@
 #include <string>
 
 #include "platform/display/display.h"
-#include "platform/display/window_host.h"
-#include "platform/display/window_icon.h"
-#include "platform/display/window_picture.h"
-#include "platform/display/window_x11.h"
+#include "platform/display/window/window_host.h"
+#include "platform/display/window/window_icon.h"
+#include "platform/display/window/window_picture.h"
+#include "platform/display/window/window_x11.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Drawing into another program's X window; see window_host.h. Each frame is scaled by the
 // vector scaler into an image in memory shared with the X server (MIT-SHM) when the server
 // offers it, else into an ordinary image sent over the connection.
-#include "platform/display/window_host.h"
+#include "platform/display/window/window_host.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/display/window_x11.h"
+#include "platform/display/window/window_x11.h"
 #include "platform/scaler.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The window's picture: the program's own scaler into the window's surface, or SDL's
 // renderer; see window_picture.h.
-#include "platform/display/window_picture.h"
+#include "platform/display/window/window_picture.h"
 
 #include <cctype>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Xlib's error and I/O-error handlers for the window; see window_x11.h.
-#include "platform/display/window_x11.h"
+#include "platform/display/window/window_x11.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>

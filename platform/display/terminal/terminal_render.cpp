@@ -1,5 +1,5 @@
 // Fitting, sampling and the changed-cell writer of the terminal picture.
-#include "platform/display/terminal_render.h"
+#include "platform/display/terminal/terminal_render.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 // itself instead of this file.
 #include <string>
 
-#include "platform/display/window_module.h"
+#include "platform/display/window/window_module.h"
 #include "platform/platform_internal.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // The module's one exported symbol: the table of its window functions. Everything else in
 // the module is hidden, so that it neither needs nor replaces a symbol of the program.
-#include "platform/display/window_module.h"
+#include "platform/display/window/window_module.h"
 
 namespace {
 
