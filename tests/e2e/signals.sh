@@ -40,14 +40,8 @@ fail() {
 script="$work/scene.txt"
 printf 'p000 255  00 00 00 00 40 40\n' >"$script"
 
-# poll CONDITION...: tries for up to 10 s.
-poll() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# shellcheck source=lib/poll.sh
+. "$(dirname "$0")/lib/poll.sh"
 screen_has() { tmux -S "$socket" capture-pane -p -t t | grep -qF -- "$1"; }
 screen_lacks() { ! screen_has "$1"; }
 file_filled() { [ -s "$1" ]; }

@@ -22,14 +22,8 @@ cleanup() {
 trap cleanup EXIT
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-# poll CONDITION...: tries for up to 10 s.
-poll() {
-  for _ in $(seq 200); do
-    "$@" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+# shellcheck source=lib/poll.sh
+. "$(dirname "$0")/lib/poll.sh"
 has() { grep -qF -- "$2" "$1" 2>/dev/null; }
 scene='ir 005\nm 1\np255 255  63 63 63 63 63 63\n'
 
