@@ -581,18 +581,23 @@ $('source').addEventListener('keydown', (event) => {
 });
 
 // A click or a tap on the screen is a key press too, unless it is the first of a double
-// one (which switches fullscreen): it counts once the double click's time has passed.
+// one (which switches fullscreen): it counts once the double click's time has passed. On
+// the screen, a double click is a second click within that time, by the page's own clock:
+// the browser's own interval is longer, and a second tap between the two would otherwise
+// be neither a key nor, as the first had already counted, a whole double click.
 let pendingClick = null;
 for (const id of ['stage', 'text-screen']) {
   $(id).addEventListener('click', (event) => {
+    const secondOfDouble = id === 'stage' ? pendingClick !== null : event.detail >= 2;
     clearTimeout(pendingClick);
     pendingClick = null;
-    if (event.detail >= 2) {
+    if (secondOfDouble) {
       if (id === 'stage') toggleFullscreen();
       return;
     }
     const host = activeRun;
     pendingClick = setTimeout(() => {
+      pendingClick = null;
       if (host && !host.ended && host === activeRun) host.addKey();
     }, id === 'stage' ? kDoubleClickMs : 0);
   });
