@@ -12,6 +12,11 @@ fuzz_seconds=${SMOKEDOTS_FUZZ_SECONDS:-60}
 started=$SECONDS
 stage() { echo "=== $* ($((SECONDS - started)) s)"; }
 
+# Stages that run tests of their own (outside ctest) leave "PASSED FAILED" in
+# build/counts/STAGE; the closing line adds them up.
+rm -rf build/counts
+mkdir -p build/counts
+
 stage "release build and tests"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_TESTS=ON -DSMOKEDOTS_BENCH=ON
 cmake --build build -j "$jobs"
@@ -126,5 +131,14 @@ stage "all passed"
 count() { sed -n 's/.*tests passed, \([0-9]*\) tests failed out of \([0-9]*\).*/\2 \1/p' "$1"; }
 read -r total_release failed_release < <(count build/ctest.log)
 read -r total_sanitize failed_sanitize < <(count build-sanitize/ctest.log)
-failed=$((failed_release + failed_sanitize + web_failed))
-echo "tests: $((total_release + total_sanitize - failed_release - failed_sanitize + web_passed + modules_passed)) passed, $failed failed"
+extra_passed=0
+extra_failed=0
+for counts in build/counts/*; do
+  [ -f "$counts" ] || continue
+  read -r stage_passed stage_failed <"$counts"
+  extra_passed=$((extra_passed + stage_passed))
+  extra_failed=$((extra_failed + stage_failed))
+done
+failed=$((failed_release + failed_sanitize + web_failed + extra_failed))
+passed=$((total_release + total_sanitize - failed_release - failed_sanitize + web_passed + modules_passed))
+echo "tests: $((passed + extra_passed)) passed, $failed failed"
