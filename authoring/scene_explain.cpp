@@ -127,6 +127,7 @@ struct Explaining {
     SceneSettings settings;
     std::multimap<int, SceneDiagnostic> lateWarnings;
     LineByLineCheck check;
+    SceneLineReading* only = nullptr;  // one line's reading only (explainSceneLine)
 };
 
 void say(Explaining& explaining, const std::string& words) {
@@ -139,11 +140,13 @@ void say(Explaining& explaining, const std::string& words) {
 
 void explainLine(Explaining& explaining, const ObservedLine& line,
                  const std::vector<SceneDiagnostic>& ownWarnings) {
+    SceneLineReading* only = explaining.only;
+    if (only != nullptr && line.read->line != only->line) return;
     std::string text = lineText(*line.read);
     for (char& c : text) {
         if (c == '\0') c = ' ';
     }
-    std::string out = formatText("%4d  ", line.read->line) + shownSourceLine(text) + "\n";
+    std::string out;
     std::vector<std::string> said;
     if (line.read->kind == ScriptEventKind::pictureRow)
         said.push_back(describeRow(line, explaining.settings));
@@ -187,7 +190,14 @@ void explainLine(Explaining& explaining, const ObservedLine& line,
     for (auto it = range.first; it != range.second; ++it) {
         out += "      warning: " + shownSourceLine(it->second.message) + "\n";
     }
-    say(explaining, out);
+    if (only != nullptr) {
+        only->found = true;
+        only->words = out;
+        only->events.push_back(*line.read);
+        for (const ScriptEvent* event : line.events) only->events.push_back(*event);
+        return;
+    }
+    say(explaining, formatText("%4d  ", line.read->line) + shownSourceLine(text) + "\n" + out);
 }
 
 void explainLineHandler(void* context, const std::vector<ScriptEvent>& events) {
@@ -198,7 +208,9 @@ void explainLineHandler(void* context, const std::vector<ScriptEvent>& events) {
 
 }  // namespace
 
-SceneExplanation explainScene(const char* path, std::FILE* out) {
+namespace {
+
+SceneExplanation explainReading(const char* path, std::FILE* out, SceneLineReading* only) {
     SceneExplanation explanation;
     // First the check: the scene's final settings, and the warnings about the whole scene
     // that belong under lines already read when they are found.
@@ -212,6 +224,7 @@ SceneExplanation explainScene(const char* path, std::FILE* out) {
     explaining->text = &explanation.text;
     explaining->settings = checked.settings;
     explaining->check = startLineByLineCheck();
+    explaining->only = only;
     std::vector<const SceneDiagnostic*> sceneWarnings;
     for (const SceneDiagnostic& warning : checked.check.warnings) {
         if (warning.line > 0) {
@@ -228,6 +241,11 @@ SceneExplanation explainScene(const char* path, std::FILE* out) {
     observer.context = explaining.get();
     observer.byteLimit = kCheckedScriptByteLimit;
     const SceneReading reading = readSceneObserved(path, observer);
+    if (only != nullptr) {
+        for (const SceneDiagnostic* warning : sceneWarnings)
+            only->sceneWarnings.push_back(*warning);
+        return explanation;
+    }
     if (reading.stopStatus == 0) {
         for (const SceneDiagnostic* warning : sceneWarnings) {
             say(*explaining, "warning: " + shownSourceLine(warning->message) + "\n");
@@ -237,4 +255,19 @@ SceneExplanation explainScene(const char* path, std::FILE* out) {
         }
     }
     return explanation;
+}
+
+}  // namespace
+
+SceneExplanation explainScene(const char* path, std::FILE* out) {
+    return explainReading(path, out, nullptr);
+}
+
+SceneLineReading explainSceneLine(const char* path, int line) {
+    SceneLineReading reading;
+    reading.line = line;
+    const SceneExplanation explanation = explainReading(path, nullptr, &reading);
+    reading.stopStatus = explanation.stopStatus;
+    reading.stopMessage = explanation.stopMessage;
+    return reading;
 }

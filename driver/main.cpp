@@ -10,6 +10,7 @@
 #include "authoring/scene_check.h"
 #include "driver/diagnostic_options.h"
 #include "driver/frame_loop.h"
+#include "driver/language_server.h"
 #include "driver/options.h"
 #include "driver/picture_command.h"
 #include "driver/scene_modes.h"
@@ -66,6 +67,7 @@ int main(int argumentCount, char** arguments) {
     }
     silenceWarnings(commandLine.silencedWarnings);
     setDiagnosticColour(diagnosticsInColour(commandLine));
+    if (commandLine.lsp) platformExit(runLanguageServer());
     // 1 and a line on standard error, as for --help, when the block could not be written.
     if (commandLine.pictureObject != 0) platformExit(runPictureCommand(commandLine));
 

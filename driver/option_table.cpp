@@ -232,6 +232,13 @@ const OptionRow kOptions[] = {
      "with --check: json writes one JSON document of the\n"
      "diagnostics on standard output instead",
      takeParsed<parseFormat>},
+    {"lsp", '\0', OptionValue::none, nullptr,
+     "a language server (LSP) for editors, on standard input\n"
+     "and output: findings, hovers, completion, quick fixes",
+     [](CommandLine& line, const char*, const std::string&) {
+         line.lsp = true;
+         return std::string();
+     }},
     {"list-scenes", '\0', OptionValue::none, nullptr,
      "list your own and the bundled scenes, which SCRIPT can\n"
      "name without a path (smokedots galaxy), and exit",

@@ -77,6 +77,9 @@ void checkCombinations(CommandLine& line) {
                      (line.watch         ? "--watch"
                       : line.checkScript ? "--check"
                                          : "--explain");
+    } else if (line.lsp && (line.scriptPath != nullptr || line.watch || line.checkScript ||
+                            line.explainScript || line.pictureObject != 0)) {
+        line.error = "--lsp takes its scenes from the editor: no SCRIPT and no other mode";
     } else if (line.jsonFormat && !line.checkScript) {
         line.error = "--format=json goes with --check";
     } else if (line.watch && (line.checkScript || line.explainScript)) {

@@ -18,6 +18,7 @@ struct CommandLine {
     bool checkScript = false;    // --check: diagnostics of the script, no show
     bool explainScript = false;  // --explain: the script line by line in words, no show
     bool listScenes = false;     // --list-scenes: list the bundled scenes and exit
+    bool lsp = false;            // --lsp: a language server on standard input and output
     bool jsonFormat = false;     // --format=json: --check writes one JSON document
     enum class Colour { automatic, always, never } colour = Colour::automatic;  // --color
     std::vector<std::string> silencedWarnings;  // --no-warn=NAME,...: names, or all of them

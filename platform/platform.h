@@ -263,6 +263,16 @@ bool platformWaitForBackgroundJob(int milliseconds);
 // replaces the contents.
 const char* platformWriteScratchFile(const std::string& bytes, std::string& error);
 
+// The channel of a client that talks to the program over standard input and output (an
+// editor's language client), as bytes: the client's messages come in, the answers go out.
+// Waits up to waitMilliseconds (-1: as long as it takes) for standard input and reads what
+// is there, at most size bytes: their count; 0 when the wait ran out; -1 at the end of the
+// input, on a read error or when a signal asks the program to end.
+long platformReadInputBytes(char* buffer, std::size_t size, int waitMilliseconds);
+// Writes all of bytes to standard output; false when they cannot be written (the reader
+// went away: no signal ends the program for it).
+bool platformWriteOutputBytes(const std::string& bytes);
+
 // A picture file decoded to 8-bit grey and alpha, row-major, top row first.
 struct PlatformImage {
     int width = 0;
