@@ -231,12 +231,17 @@ DocumentPlace placeOfColumn(std::string_view text, const ScriptReadMap& map, int
     const ScriptReadMap::Read& read = map.reads[static_cast<std::size_t>(scriptLine - 1)];
     const std::size_t end = lineEnd(text, read.lineBegin);
     std::size_t at = read.begin;
-    for (int counted = 1; at < end; ++at) {
+    int counted = 1;
+    for (; at < end; ++at) {
         if (text[at] == '\r') continue;
         if (text[at] == kCtrlZ || counted == column) break;
         ++counted;
     }
-    return placeOfByte(read, std::min(at, end));
+    // A column past the line's end (a field that lies beyond it) stays where the checker
+    // puts it, as many bytes past the end as it has columns more.
+    DocumentPlace place = placeOfByte(read, std::min(at, end));
+    if (at >= end && counted < column) place.offset += column - counted;
+    return place;
 }
 
 ScriptColumn scriptColumnAt(std::string_view text, const ScriptReadMap& map, DocumentPlace place) {
@@ -276,7 +281,7 @@ DocumentCheck checkDocument(const std::string& text) {
             const int last = std::max(diagnostic.endColumn, diagnostic.column);
             range.end = placeOfColumn(part, map, diagnostic.line, last + 1);
             if (range.end.line != range.start.line || range.end.offset < range.start.offset) {
-                range.end = range.start;
+                range.end = range.start;  // the range of a read cut short by a Ctrl-Z
             }
         }
         result.diagnostics.push_back(DocumentDiagnostic{std::move(diagnostic), range});

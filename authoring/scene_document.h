@@ -23,7 +23,7 @@ inline constexpr std::size_t kDocumentByteLimit = std::size_t{4} << 20;
 
 struct DocumentPlace {
     int line = 0;
-    int offset = 0;  // bytes from the start of the line
+    int offset = 0;  // bytes from the start of the line (past its end: columns beyond it)
 };
 
 struct DocumentRange {
@@ -42,7 +42,8 @@ struct ScriptReadMap {
 };
 ScriptReadMap mapScriptReads(std::string_view text);
 // The place of column (1-based, as the checker counts) of the reader's line; a column past
-// the end of the text's line is its end. Line 0 (the scene as a whole) is the text's start.
+// the end of the text's line lies as far past it (editors take such a place for the line's
+// end). Line 0 (the scene as a whole) is the text's start.
 DocumentPlace placeOfColumn(std::string_view text, const ScriptReadMap& map, int scriptLine,
                             int column);
 // The reader's line and 1-based column at a place (0, 0 when the reader never gets there).

@@ -56,13 +56,13 @@ std::size_t byteOffsetOf(std::string_view text, const LineIndex& index, int line
 }
 
 int characterOf(std::string_view line, std::size_t byteOffset, PositionEncoding encoding) {
-    byteOffset = std::min(byteOffset, line.size());
     if (encoding == PositionEncoding::utf8) return static_cast<int>(byteOffset);
     int units = 0;
-    for (std::size_t i = 0; i < byteOffset; ++i) {
+    for (std::size_t i = 0; i < std::min(byteOffset, line.size()); ++i) {
         units += unitsOfLeadByte(static_cast<unsigned char>(line[i]));
     }
-    return units;
+    // Past the line's end a byte counts one, as it would if the line went on in ASCII.
+    return units + static_cast<int>(byteOffset - std::min(byteOffset, line.size()));
 }
 
 void applyRangeEdit(std::string& text, int startLine, int startCharacter, int endLine,

@@ -22,7 +22,7 @@ std::string_view lineAt(std::string_view text, const LineIndex& index, int line)
 // a line past the last is the text's end.
 std::size_t byteOffsetOf(std::string_view text, const LineIndex& index, int line, int character,
                          PositionEncoding encoding);
-// The character of a byte offset in a line's text.
+// The character of a byte offset in a line's text (past its end, one a byte).
 int characterOf(std::string_view line, std::size_t byteOffset, PositionEncoding encoding);
 
 // Replaces the range from (startLine, startCharacter) to (endLine, endCharacter) with
