@@ -3,7 +3,8 @@
 # scenes in share/smokedots/scenes/ (examples/CMakeLists.txt), the desktop entry, icons
 # and metainfo in share/ (desktop/CMakeLists.txt), the documentation with the licence's
 # copyright file and the changelog in share/doc/smokedots/, the manual page in
-# share/man/man1/ and the bash completion where bash-completion looks for it. cpack -G DEB
+# share/man/man1/, the bash completion where bash-completion looks for it and the Vim and
+# Neovim files for scenes where those editors look for them. cpack -G DEB
 # makes a Debian package of the same tree (tools/build-deb.sh builds it as the
 # distribution does, with its hardening flags), whose dependencies dpkg-shlibdeps reads
 # off the program and the module. The screensaver hack's description and link go where
@@ -25,6 +26,15 @@ install(FILES README.md docs/scene-format.md docs/faithfulness.md docs/performan
 install(FILES tools/completion/smokedots.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME smokedots)
+
+# Scene files in Vim and Neovim: file-type detection and syntax where each finds them
+# (Debian's Vim reads /usr/share/vim/vimfiles, its Neovim /usr/share/nvim/site).
+foreach(editor_folder vim/vimfiles nvim/site)
+  install(FILES packaging/vim/ftdetect/scene.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${editor_folder}/ftdetect)
+  install(FILES packaging/vim/syntax/scene.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${editor_folder}/syntax)
+endforeach()
 
 # The show as a screensaver hack: its description where xscreensaver's settings read
 # hack descriptions, and the program, by a relative link, where the daemon runs hacks from.
