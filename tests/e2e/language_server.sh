@@ -288,10 +288,14 @@ client = start()
 client.request("shutdown")
 answer = client.request("textDocument/documentSymbol", {"textDocument": {"uri": URI}})
 check(answer.get("error", {}).get("code") == -32600, f"a request after shutdown: {answer}")
-client.process.stdout.close()  # the client stops reading, and goes away
-client.process.stdin.close()
+# The client stops reading (its input still open): the next answer cannot be written.
+client.process.stdout.close()
+client.send({"jsonrpc": "2.0", "id": 99, "method": "textDocument/documentSymbol",
+             "params": {"textDocument": {"uri": URI}}})
 status = client.process.wait(20)
-check(status == 1, f"a client gone after shutdown: status {status}")
+errors = client.process.stderr.read().decode()
+check(status == 1 and len(errors.strip().splitlines()) == 1 and "stopped reading" in errors,
+      f"a client that stopped reading: status {status}, {errors!r}")
 
 print(f"{len(failures)} failures" if failures else "all exchanges as expected")
 sys.exit(1 if failures else 0)
