@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <climits>
 #include <cstdint>
 #include <map>
+#include <stdexcept>
 #include <string>
 
 #include "authoring/scene_document.h"
@@ -46,6 +48,35 @@ struct Server {
     std::map<std::string, Document> documents;
 };
 
+// Parameters that are there but are not what the protocol says (a line that is not a whole
+// number): the request's answer is an error of its parameters.
+struct BadParameter : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// A line or character: a whole number, held to a range where no count overflows.
+int numberAt(const json& object, const char* key) {
+    const json& value = object.at(key);
+    if (!value.is_number_integer()) throw BadParameter(std::string(key) + " is not a whole number");
+    constexpr std::int64_t kLargest = std::int64_t{1} << 30;
+    if (value.is_number_unsigned()) {
+        return static_cast<int>(std::min<std::uint64_t>(value.get<std::uint64_t>(), kLargest));
+    }
+    return static_cast<int>(std::clamp<std::int64_t>(value.get<std::int64_t>(), -1, kLargest));
+}
+
+std::int64_t versionAt(const json& document) {
+    const json& value = document.at("version");
+    if (value.is_null()) return 0;
+    if (value.is_number_unsigned() && value.get<std::uint64_t>() <= INT64_MAX) {
+        return static_cast<std::int64_t>(value.get<std::uint64_t>());
+    }
+    if (!value.is_number_integer() || value.is_number_unsigned()) {
+        throw BadParameter("version is not a whole number");
+    }
+    return value.get<std::int64_t>();
+}
+
 std::string dumped(const json& value) {
     return value.dump(-1, ' ', false, json::error_handler_t::replace);
 }
@@ -79,11 +110,20 @@ json rangeJson(std::string_view text, const LineIndex& index, const DocumentRang
                 {"end", positionJson(text, index, range.end, encoding)}};
 }
 
+// A protocol position, as the client counts.
+struct Position {
+    int line = 0;
+    int character = 0;
+};
+Position positionOf(const json& position) {
+    return Position{numberAt(position, "line"), numberAt(position, "character")};
+}
+
 // The place of a protocol position in the text.
-DocumentPlace placeOf(const std::string& text, const LineIndex& index, const json& position,
+DocumentPlace placeOf(const std::string& text, const LineIndex& index, Position position,
                       PositionEncoding encoding) {
-    const int line = position.at("line").get<int>();
-    const int character = position.at("character").get<int>();
+    const int line = position.line;
+    const int character = position.character;
     const std::size_t offset = byteOffsetOf(text, index, line, character, encoding);
     if (line < 0 || static_cast<std::size_t>(line) >= index.starts.size()) {
         return DocumentPlace{std::max(line, 0), 0};
@@ -181,12 +221,13 @@ void changeDocument(Server& server, const json& params) {
             continue;
         }
         const json& range = change.at("range");
-        applyRangeEdit(document->text, range.at("start").at("line").get<int>(),
-                       range.at("start").at("character").get<int>(),
-                       range.at("end").at("line").get<int>(),
-                       range.at("end").at("character").get<int>(), newText, server.encoding);
+        applyRangeEdit(document->text, numberAt(range.at("start"), "line"),
+                       numberAt(range.at("start"), "character"), numberAt(range.at("end"), "line"),
+                       numberAt(range.at("end"), "character"), newText, server.encoding);
     }
-    document->version = params.at("textDocument").value("version", document->version);
+    if (params.at("textDocument").contains("version")) {
+        document->version = versionAt(params.at("textDocument"));
+    }
     const std::int64_t now = platformMilliseconds();
     if (!document->waiting) document->firstChangeAt = now;
     document->waiting = true;
@@ -194,11 +235,11 @@ void changeDocument(Server& server, const json& params) {
 }
 
 json hoverResult(Server& server, const json& params) {
+    const Position position = positionOf(params.at("position"));
     const Document* document = documentOf(server, params);
     if (document == nullptr) return nullptr;
     const LineIndex index = indexLines(document->text);
-    const DocumentPlace place =
-        placeOf(document->text, index, params.at("position"), server.encoding);
+    const DocumentPlace place = placeOf(document->text, index, position, server.encoding);
     const std::string words = describePlace(document->text, place);
     if (words.empty()) return nullptr;
     return json{{"contents", json{{"kind", "plaintext"}, {"value", words}}}};
@@ -206,11 +247,11 @@ json hoverResult(Server& server, const json& params) {
 
 json completionResult(Server& server, const json& params) {
     json items = json::array();
+    const Position position = positionOf(params.at("position"));
     const Document* document = documentOf(server, params);
     if (document == nullptr) return items;
     const LineIndex index = indexLines(document->text);
-    const DocumentPlace place =
-        placeOf(document->text, index, params.at("position"), server.encoding);
+    const DocumentPlace place = placeOf(document->text, index, position, server.encoding);
     const std::string_view line = lineAt(document->text, index, place.line);
     const std::string_view typed = line.substr(0, std::min<std::size_t>(place.offset, line.size()));
     // Only where a command begins: at the start of a line, or after its first letters.
@@ -233,12 +274,12 @@ json completionResult(Server& server, const json& params) {
 
 json codeActionResult(Server& server, const json& params) {
     json actions = json::array();
+    const int firstLine = numberAt(params.at("range").at("start"), "line");
+    const int lastLine = numberAt(params.at("range").at("end"), "line");
     const Document* document = documentOf(server, params);
     if (document == nullptr) return actions;
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
     const LineIndex index = indexLines(document->text);
-    const int firstLine = params.at("range").at("start").at("line").get<int>();
-    const int lastLine = params.at("range").at("end").at("line").get<int>();
     const DocumentCheck check = checkDocument(document->text);
     for (const DocumentFix& fix : documentFixes(document->text, check, firstLine, lastLine)) {
         json edit{{"range", rangeJson(document->text, index, fix.edit.range, server.encoding)},
@@ -294,7 +335,7 @@ void openDocument(Server& server, const json& params) {
     const std::string uri = item.at("uri").get<std::string>();
     Document& document = server.documents[uri];
     document.text = item.at("text").get<std::string>();
-    document.version = item.value("version", std::int64_t{0});
+    document.version = item.contains("version") ? versionAt(item) : 0;
     publish(server, uri, document);
 }
 
@@ -386,6 +427,9 @@ Handled handleMessage(Server& server, const std::string& body) {
             takeNotification(server, method, params);
         }
     } catch (const json::exception& wrong) {
+        if (hasId)
+            replyError(server, id, kInvalidParams, std::string("bad params: ") + wrong.what());
+    } catch (const BadParameter& wrong) {
         if (hasId)
             replyError(server, id, kInvalidParams, std::string("bad params: ") + wrong.what());
     }
