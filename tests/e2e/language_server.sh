@@ -99,6 +99,13 @@ for name, text, places in diagnostic_cases:
     status, _ = client.finish()
     check(status == 0, f"{name}: status {status} after shutdown and exit")
 
+# --no-warn leaves its warnings out, as in --check.
+client = Client([program, "--lsp", "--no-warn=field,skew"], env=env)
+client.initialize()
+codes = {d.get("code") for d in open_document(client, newcomer)["diagnostics"]}
+check(codes and not codes & {"field", "skew"}, f"--no-warn=field,skew still gives {codes}")
+client.finish()
+
 # Ranges: the columns --check underlines, also where they lie past the line's end.
 client = start()
 published = open_document(client, newcomer)
