@@ -312,8 +312,11 @@ std::string describePlace(const std::string& text, DocumentPlace place) {
     const int column = at.column - 1;
     if (read.kind == ScriptEventKind::pictureRow) {
         if (column >= 1 && column <= kPictureSide) {
-            const bool dot =
-                column < read.length && read.bytes[static_cast<std::size_t>(column)] == '.';
+            // A dot as the show stored it (a zero byte ends a row as its line feed does).
+            const bool dot = std::any_of(
+                reading.events.begin(), reading.events.end(), [column](const ScriptEvent& event) {
+                    return event.kind == ScriptEventKind::dot && event.column == column - 1;
+                });
             words += formatText("picture row %d, column %d: %s\n", read.value + 1, column,
                                 dot ? "a dot" : "empty");
         } else if (column == 0) {

@@ -48,7 +48,7 @@ struct Reload {
     bool changedMeanwhile = false;     // the script changed while it was read: nothing to do
     std::string warnings;              // the checker's warnings, ready for standard error
     std::string refusal;               // not empty: why the last good scene goes on
-    std::string refusalEnd = kGoesOn;  // what the refusal line ends with
+    const char* refusalEnd = kGoesOn;  // what the refusal line ends with
     Scene scene;                       // the new scene, when there is no refusal
 };
 

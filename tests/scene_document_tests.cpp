@@ -138,6 +138,10 @@ TEST(DocumentHover, TheLineAndTheFieldUnderThePlace) {
          {"palette entries 3..255", "field: red at the last, columns 14-15", "reads 63"}},
         {"a dot of a picture row", scene, {7, 1}, {"picture row 1", "column 1: a dot"}},
         {"an empty place of a row", scene, {7, 2}, {"column 2: empty"}},
+        {"a full stop after a zero byte, which ends the row",
+         kHead + std::string("|\0.\n", 4),
+         {7, 2},
+         {"column 2: empty"}},
         {"a row's margin", scene, {7, 0}, {"margin"}},
         {"the od line shows the picture on the screen", scene, {6, 0}, {"on the screen", "\u25cf"}},
     };
