@@ -328,7 +328,7 @@ std::string describePlace(const std::string& text, DocumentPlace place) {
     if (pictureStart) {
         for (const PictureRead& picture : picturesOf(part)) {
             if (picture.odLine != at.line) continue;
-            words += "on the screen (at the starting angles, before any turn):\n" +
+            words += "on the screen, unturned (each picture row runs down one screen column):\n" +
                      screenPreview(picture);
         }
     }
