@@ -120,7 +120,7 @@ int main(int argumentCount, char** arguments) {
     allocateFrameBuffers(show.buffers);
     if (commandLine.watch) {
         watchLoop(show, scriptPath.c_str(), watched, commandLine.platform.windowTitle,
-                  commandLine.platform.screenshotPath);
+                  commandLine.platform.screenshotPath, commandLine.platform.startFrame);
     } else {
         frameLoop(show, commandLine.platform.startFrame);
     }

@@ -47,12 +47,18 @@ std::size_t editDistance(const std::string& a, const std::string& b, std::size_t
 std::string closestSceneName(const std::string& typed, const std::vector<std::string>& names) {
     std::string wanted = typed;
     if (wanted.size() > 6 && wanted.ends_with(".scene")) wanted.resize(wanted.size() - 6);
-    wanted = lowered(wanted);
+    for (const std::string& name : names) {
+        if (name == typed) return {};
+    }
+    return closestName(wanted, names);
+}
+
+std::string closestName(const std::string& typed, const std::vector<std::string>& names) {
+    const std::string wanted = lowered(typed);
     if (wanted.empty()) return {};
     std::string best;
     std::size_t bestDistance = 0;
     for (const std::string& name : names) {
-        if (name == typed) return {};
         const std::size_t limit = std::min(name.size(), wanted.size()) <= 4 ? 1 : 2;
         const std::size_t distance = editDistance(wanted, lowered(name), limit);
         if (distance > limit) continue;
