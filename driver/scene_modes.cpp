@@ -6,6 +6,7 @@
 #include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
 #include "authoring/scene_explain.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -41,16 +42,20 @@ void take(void* context, const SceneDiagnostic& diagnostic) {
 
 }  // namespace
 
-int runSceneCheck(const char* path, CheckOutput output) {
+int runSceneCheck(const char* path, CheckOutput output, const std::string& meant) {
     Printing printing{path, output == CheckOutput::json, true};
     if (printing.json) std::printf("{\"file\":%s,\"diagnostics\":[", jsonString(path).c_str());
-    const SceneCheck check = checkSceneStreaming(path, DiagnosticSink{take, &printing});
+    SceneCheck check = checkSceneStreaming(path, DiagnosticSink{take, &printing});
+    // The script that cannot be opened (an error of no line): the scene probably meant.
+    if (check.stopStatus != 0 && check.stop.line == 0 && !meant.empty()) {
+        check.stop.message += "; did you mean " + platformQuotedPath(meant.c_str()) + "?";
+    }
     const int errors = check.stopStatus != 0 ? 1 : 0;
     if (errors != 0) print(printing, check.stop);
     if (printing.json) {
         std::printf("%s],\"warnings\":%lld,\"errors\":%d}\n", printing.first ? "" : "\n",
                     static_cast<long long>(check.warningCount), errors);
-        std::fflush(stdout);
+        platformFlushOutput();  // a failed write is said at the end, with its reason
     } else {
         const std::string summary = diagnosticSummary(check.warningCount, errors);
         if (!summary.empty()) std::fprintf(stderr, "%s\n", summary.c_str());
@@ -61,7 +66,7 @@ int runSceneCheck(const char* path, CheckOutput output) {
 
 int runSceneExplain(const char* path) {
     const SceneExplanation explanation = explainScene(path, stdout);
-    std::fflush(stdout);
+    platformFlushOutput();  // a failed write is said at the end, with its reason
     reportStop(explanation.stopStatus, explanation.stopMessage);
     return explanation.stopStatus;
 }

@@ -24,3 +24,5 @@ int listScenes();
 // away, the program ends as for any script that cannot be opened (status 6), the line
 // naming the scene it probably means. Returns otherwise.
 void stopIfMistypedScene(const char* typed, const std::string& path);
+// The scene such a name probably means, or "" (also when it names a file or a scene).
+std::string mistypedSceneMeant(const char* typed, const std::string& path);
