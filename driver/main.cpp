@@ -77,14 +77,14 @@ int main(int argumentCount, char** arguments) {
             return kExitScriptUnreadable;
         }
         const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
-        // --check says a mistyped name's hint in its own error, in text and in JSON.
-        if (!commandLine.checkScript) stopIfMistypedScene(commandLine.scriptPath, scriptPath);
+        // A mistyped name's hint goes into their own error, in text and in JSON.
+        const std::string meant = mistypedSceneMeant(commandLine.scriptPath, scriptPath);
         int status = 0;
-        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
+        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str(), meant);
         if (commandLine.checkScript) {
             status = runSceneCheck(scriptPath.c_str(),
                                    commandLine.jsonFormat ? CheckOutput::json : CheckOutput::text,
-                                   mistypedSceneMeant(commandLine.scriptPath, scriptPath));
+                                   meant);
         }
         platformExit(status);  // a failed write of the explanation is reported there
     }

@@ -12,12 +12,22 @@ namespace {
 
 constexpr int kExitWarnings = 1;
 
-void reportStop(int status, const std::string& message) {
-    if (status == 0) return;
-    std::fprintf(stderr, "smokedots: %s\n",
-                 message.empty() ? (status == 5 ? "the show would stop with status 5"
-                                                : "the show would stop with status 6")
-                                 : message.c_str());
+// The stop as --check gives it: FILE:LINE:COLUMN: error: and the line with its caret.
+void reportStop(const char* path, const SceneExplanation& explanation) {
+    if (explanation.stopStatus == 0) return;
+    if (explanation.stop.message.empty()) {
+        std::fprintf(stderr, "smokedots: the show would stop with status %d\n",
+                     explanation.stopStatus);
+        return;
+    }
+    std::fputs(formatDiagnostic(path, explanation.stop).c_str(), stderr);
+}
+
+// A script that cannot be opened (an error of no line) names the scene probably meant.
+void addMeantScene(int stopStatus, SceneDiagnostic& stop, const std::string& meant) {
+    if (stopStatus != 0 && stop.line == 0 && !meant.empty()) {
+        stop.message += "; did you mean " + platformQuotedPath(meant.c_str()) + "?";
+    }
 }
 
 struct Printing {
@@ -46,10 +56,7 @@ int runSceneCheck(const char* path, CheckOutput output, const std::string& meant
     Printing printing{path, output == CheckOutput::json, true};
     if (printing.json) std::printf("{\"file\":%s,\"diagnostics\":[", jsonString(path).c_str());
     SceneCheck check = checkSceneStreaming(path, DiagnosticSink{take, &printing});
-    // The script that cannot be opened (an error of no line): the scene probably meant.
-    if (check.stopStatus != 0 && check.stop.line == 0 && !meant.empty()) {
-        check.stop.message += "; did you mean " + platformQuotedPath(meant.c_str()) + "?";
-    }
+    addMeantScene(check.stopStatus, check.stop, meant);
     const int errors = check.stopStatus != 0 ? 1 : 0;
     if (errors != 0) print(printing, check.stop);
     if (printing.json) {
@@ -64,9 +71,10 @@ int runSceneCheck(const char* path, CheckOutput output, const std::string& meant
     return check.warningCount == 0 ? 0 : kExitWarnings;
 }
 
-int runSceneExplain(const char* path) {
-    const SceneExplanation explanation = explainScene(path, stdout);
+int runSceneExplain(const char* path, const std::string& meant) {
+    SceneExplanation explanation = explainScene(path, stdout);
     platformFlushOutput();  // a failed write is said at the end, with its reason
-    reportStop(explanation.stopStatus, explanation.stopMessage);
+    addMeantScene(explanation.stopStatus, explanation.stop, meant);
+    reportStop(path, explanation);
     return explanation.stopStatus;
 }

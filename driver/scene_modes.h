@@ -13,5 +13,6 @@ enum class CheckOutput { text, json };
 int runSceneCheck(const char* path, CheckOutput output, const std::string& meant = {});
 
 // Prints the script line by line with what each line does on standard output; returns 0,
-// or 5 or 6 when the show would stop so (the stop's reason then goes to standard error).
-int runSceneExplain(const char* path);
+// or 5 or 6 when the show would stop so (the stop then goes to standard error as --check
+// gives it, with meant as for runSceneCheck).
+int runSceneExplain(const char* path, const std::string& meant = {});
