@@ -55,18 +55,23 @@ rate=$(grep -ao 'Frames per second-*[0-9.]*' "$work/paced.out" | sed 's/.*-//')
 awk -v r="${rate:-0}" 'BEGIN { exit !(r >= 60 && r <= 72) }' ||
   fail "--start-frame=1000 --frames=1700 at 70 fps reports $rate frames a second"
 
-# Ended by a signal during the unseen frames: no frame was shown, so the rate reads 0
-# (counting the unseen ones would read hundreds of thousands).
-"$program" --display=none --start-frame=1000000000000 "$scene" </dev/null \
-  >"$work/unseen.out" 2>/dev/null &
-unseen_pid=$!
-for _ in $(seq 100); do grep -qF 'Press any key' "$work/unseen.out" 2>/dev/null && break; sleep 0.05; done
-sleep 1
-kill -TERM "$unseen_pid"
-wait "$unseen_pid"
-[ $? -eq 143 ] || fail "SIGTERM during the unseen frames: status is not 143"
-rate=$(grep -ao 'Frames per second-*[0-9.]*' "$work/unseen.out" | sed 's/.*-//')
-[ "$rate" = 0.000000 ] || fail "SIGTERM during the unseen frames reports $rate frames a second"
+# Ended by a signal during the unseen frames, plainly or under --watch: no frame was shown,
+# so the rate reads 0 (counting the unseen ones would read hundreds of thousands).
+for mode in plain --watch; do
+  [ $mode = plain ] && mode=
+  # shellcheck disable=SC2086
+  "$program" --display=none $mode --start-frame=1000000000000 "$scene" </dev/null \
+    >"$work/unseen.out" 2>/dev/null &
+  unseen_pid=$!
+  for _ in $(seq 100); do grep -qF 'Press any key' "$work/unseen.out" 2>/dev/null && break; sleep 0.05; done
+  sleep 1
+  kill -TERM "$unseen_pid"
+  wait "$unseen_pid"
+  [ $? -eq 143 ] || fail "SIGTERM during the unseen frames ${mode:-of a plain run}: status is not 143"
+  rate=$(grep -ao 'Frames per second-*[0-9.]*' "$work/unseen.out" | sed 's/.*-//')
+  [ "$rate" = 0.000000 ] ||
+    fail "SIGTERM during the unseen frames ${mode:-of a plain run} reports $rate frames a second"
+done
 
 # --screenshot-at needs the name that --screenshot gives; bad frame lists are refused.
 for bad in "--screenshot-at=5" "--screenshot=a.png --screenshot-at=0" \
