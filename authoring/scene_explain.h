@@ -14,6 +14,7 @@ struct SceneExplanation {
     std::string text;         // the whole explanation, lines ending in line feeds
     int stopStatus = 0;       // 0, or 5 / 6 as the show would stop
     std::string stopMessage;  // the show's own error text for that stop
+    SceneDiagnostic stop;     // the stop as --check gives it, at its line and column
 };
 
 // Explains the script at path. With out, the text is written there as the reading goes

@@ -79,12 +79,14 @@ int main(int argumentCount, char** arguments) {
             return kExitScriptUnreadable;
         }
         const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
-        stopIfMistypedScene(commandLine.scriptPath, scriptPath);
+        // A mistyped name's hint goes into their own error, in text and in JSON.
+        const std::string meant = mistypedSceneMeant(commandLine.scriptPath, scriptPath);
         int status = 0;
-        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
+        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str(), meant);
         if (commandLine.checkScript) {
             status = runSceneCheck(scriptPath.c_str(),
-                                   commandLine.jsonFormat ? CheckOutput::json : CheckOutput::text);
+                                   commandLine.jsonFormat ? CheckOutput::json : CheckOutput::text,
+                                   meant);
         }
         platformExit(status);  // a failed write of the explanation is reported there
     }
@@ -122,7 +124,7 @@ int main(int argumentCount, char** arguments) {
     allocateFrameBuffers(show.buffers);
     if (commandLine.watch) {
         watchLoop(show, scriptPath.c_str(), watched, commandLine.platform.windowTitle,
-                  commandLine.platform.screenshotPath);
+                  commandLine.platform.screenshotPath, commandLine.platform.startFrame);
     } else {
         frameLoop(show, commandLine.platform.startFrame);
     }

@@ -13,18 +13,20 @@
 namespace {
 
 // An option whose value one of the diagnostic options' parsers takes.
-template <bool (*parse)(std::string_view, CommandLine&, std::string&)>
-std::string takeParsed(CommandLine& line, const char* value, const std::string&) {
+template <bool (*parse)(std::string_view, const std::string&, CommandLine&, std::string&)>
+std::string takeParsed(CommandLine& line, const char* value, const std::string& spelled) {
     std::string error;
-    parse(value, line, error);
+    parse(value, spelled, line, error);
     return error;
 }
 
 constexpr long long kMostFrames = 1'000'000'000'000LL;
 
-// A whole decimal number from min to max, nothing else.
+// A whole decimal number from min to max, nothing else; leading zeros count for nothing.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {
-    if (text.empty() || text.size() > 18) return false;
+    if (text.empty()) return false;
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+    if (text.size() > 18) return false;
     long long result = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
@@ -72,7 +74,7 @@ std::string takeFileName(const char* value, const std::string& spelled, std::str
     return {};
 }
 
-constexpr const char* kFramesExpected = "a whole number of frames, 0 or more";
+constexpr const char* kFramesExpected = "a whole number of frames from 0 to 1000000000000";
 
 const OptionRow kOptions[] = {
     {"display", '\0', OptionValue::required, "window|terminal|none",
@@ -179,7 +181,9 @@ const OptionRow kOptions[] = {
      "from --screenshot=NAME.png",
      [](CommandLine& line, const char* value, const std::string& spelled) {
          if (parseFrameList(value, line.platform.screenshotFrames)) return std::string();
-         return badValue(spelled, "frame numbers from 1, separated by commas, as in 10,250,700");
+         return badValue(spelled,
+                         "frame numbers from 1 to 1000000000000, separated by commas, "
+                         "as in 10,250,700");
      }},
     {"watch", '\0', OptionValue::none, nullptr,
      "start the show again whenever SCRIPT changes on disk, with\n"

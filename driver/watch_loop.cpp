@@ -61,8 +61,10 @@ struct Watch {
     ScriptChange change;         // the script's stamps, last read and seen since
     bool reloading = false;      // a Reload is under way in the background
     bool paused = false;
-    bool refused = false;    // the last change of the script was refused
-    std::int64_t frame = 0;  // frames of the scene since it started
+    bool refused = false;            // the last change of the script was refused
+    std::int64_t frame = 0;          // frames of the scene since it started
+    std::int64_t unshownFrames = 0;  // --start-frame: the first frames, run unseen
+    std::int64_t framesRun = 0;      // frames run forward since the loop began
     WatchSpeed speed;
     std::int64_t rateSinceMs = 0;  // the rate in the title counts frames from then
     std::int64_t rateFrames = 0;
@@ -261,11 +263,17 @@ void writeFrameScreenshot(const Watch& watch) {
     platformRefreshDisplay();
 }
 
-// One frame of the scene, counted.
+// One frame of the scene, counted. The report times the shown frames from the last unseen
+// one on; a frame stepped while paused is part of the pause, which the report leaves out.
 void runWatchedFrame(ShowRecords& show, Watch& watch) {
     runFrame(show);
     ++watch.frame;
     ++watch.rateFrames;
+    if (watch.paused) show.state.frameCount -= 1;
+    if (++watch.framesRun == watch.unshownFrames) {
+        show.state.frameCount = 0;
+        restartWatchSpeedCount(watch.speed, platformReadTicks());
+    }
 }
 
 // The scene one frame back: run again from its start, unseen and unpaced, as --start-frame
@@ -312,6 +320,7 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
                 return false;
             case PlatformKey::space:
                 watch.paused = !watch.paused;
+                pauseWatchSpeed(watch.speed, watch.paused, platformReadTicks());
                 watch.rateSinceMs = platformMilliseconds();
                 watch.rateFrames = 0;
                 showTitle(watch);
@@ -407,8 +416,10 @@ WatchedScript readWatchedScript(const char* path) {
 }
 
 void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
-               const std::string& title, const std::string& screenshotPath) {
+               const std::string& title, const std::string& screenshotPath,
+               std::int64_t unshownFrames) {
     static Watch watch;  // holds a whole scene: kept out of the stack
+    watch.unshownFrames = unshownFrames;
     watch.path = path;
     watch.watched = script.watched;
     watch.title = title;
@@ -434,6 +445,11 @@ void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
     }
     // Time at another speed counts at that speed: the rate reads as the show's own.
     show.state.elapsedTicks = watchSpeedTicks(watch.speed, platformReadTicks());
+    // Ended during the unseen frames: none was shown, so none counts.
+    if (watch.framesRun < watch.unshownFrames) {
+        show.state.frameCount = 0;
+        show.state.elapsedTicks = 0;
+    }
     // A reload still under way is told to stop; the report does not wait long for it.
     if (watch.reloading) {
         platformCancelBackgroundJob();

@@ -91,6 +91,9 @@ std::string platformEscapedPath(const char* path);
 // Console: formatted text on standard output (%i, %li, %s, %f). On a terminal the text is
 // shown at once; redirected, it keeps its order and no escape sequence is written.
 void platformPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes out what standard output holds, also text put there with stdio directly; a write
+// that fails is remembered with its reason, which the end of the program states.
+void platformFlushOutput();
 // Places the cursor at column and row, both counted from 1 on the 80 x 25 screen; a
 // position off that screen is ignored.
 void platformSetCursor(int column, int row);

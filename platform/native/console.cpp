@@ -109,6 +109,10 @@ void consoleFlush() {
     noteOutput(std::fflush(stdout) == EOF ? -1 : 0);
 }
 
+void platformFlushOutput() {
+    consoleFlush();
+}
+
 void consoleStart() {
     if (!consoleIsTerminal()) return;
     static bool started = false;

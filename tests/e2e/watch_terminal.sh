@@ -3,7 +3,8 @@
 # script brings its palette into the cells without leaving the show, a script that would
 # stop keeps the last good scene, Space pauses (the terminal's title says so), the arrows
 # step a frame on and back, s writes screenshots named by the frame, q ends the show with
-# the report, and the speed keys change the pace but not the report's rate.
+# the report, and neither the speed keys, nor a pause, nor --start-frame change the report's
+# rate.
 # Usage: watch_terminal.sh PROGRAM SOURCE_DIR
 set -uo pipefail
 program=$1
@@ -122,29 +123,38 @@ top_line | grep -qE '^smokedots - paced.scene - frame [0-9]+, [0-9.]+ fps' ||
 tmux -S "$socket" send-keys -t tall q
 tmux -S "$socket" kill-server 2>/dev/null
 
-# , and . change the pace, not the report: 140 frames at half speed take about 4 s and at
-# twice the speed about 1 s, and both reports read about 70.
-# paced_run KEY LOW HIGH: seconds the show takes with KEY pressed as it starts.
+# The report's rate is the show's own: , and . change the pace, not the report (140 frames
+# at half speed take about 4 s and at twice the speed about 1 s); a pause (Space, 2 s,
+# Space) is left out, and so are the unseen frames before --start-frame; every report
+# reads about 70.
+# paced_run NAME LOW HIGH FRAMES KEY...: the seconds a show of FRAMES (the --frames and
+# --start-frame options) takes with the keys pressed as it starts ("wait": a second).
 paced_run() {
+  local name=$1 low=$2 high=$3 frames=$4
+  shift 4
   rm -f "$work/status" "$work/paced.out"
   tmux -S "$socket" new-session -d -s p -x 80 -y 25 \
-    "'$program' --watch --display=none --fps=70 --frames=140 '$work/paced.scene' >'$work/paced.out' 2>/dev/null; echo \$? >'$work/status'"
+    "'$program' --watch --display=none --fps=70 $frames '$work/paced.scene' >'$work/paced.out' 2>/dev/null; echo \$? >'$work/status'"
   for _ in $(seq 100); do grep -qF 'Press any key' "$work/paced.out" 2>/dev/null && break; sleep 0.05; done
   local started=$SECONDS
   tmux -S "$socket" send-keys -t p Space
-  sleep 0.1  # the start key alone, so that the speed key is not read with it
-  tmux -S "$socket" send-keys -t p "$1"
-  for _ in $(seq 400); do [ -s "$work/status" ] && break; sleep 0.05; done
+  for key in "$@"; do
+    sleep 0.1  # the start key alone, so that the next key is not read with it
+    if [ "$key" = wait ]; then sleep 1; else tmux -S "$socket" send-keys -t p "$key"; fi
+  done
+  for _ in $(seq 600); do [ -s "$work/status" ] && break; sleep 0.05; done
   local took=$((SECONDS - started))
   [ "$(cat "$work/status" 2>/dev/null)" = 0 ] ||
-    fail "speed $1: status '$(cat "$work/status" 2>/dev/null)' after $took s: $(cat "$work/paced.out")"
-  [ "$took" -ge "$2" ] && [ "$took" -le "$3" ] || fail "speed $1: 140 frames took $took s"
+    fail "$name: status '$(cat "$work/status" 2>/dev/null)' after $took s: $(cat "$work/paced.out")"
+  [ "$took" -ge "$low" ] && [ "$took" -le "$high" ] || fail "$name: the show took $took s"
   local rate
   rate=$(grep -a -o '[0-9.]*high:' "$work/paced.out" | tr -d 'high:')
   # The ticks are 1/18.2 s: at twice the speed one tick more or less moves the rate by 2.
-  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 76) }' || fail "speed $1: the report reads $rate"
+  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 76) }' || fail "$name: the report reads $rate"
   tmux -S "$socket" kill-server 2>/dev/null
 }
-paced_run , 3 6
-paced_run . 0 2
+paced_run "half speed" 3 6 --frames=140 ,
+paced_run "double speed" 0 2 --frames=140 .
+paced_run "a pause of 2 s" 3 7 --frames=140 Space wait wait Space
+paced_run "300000 unseen frames" 2 30 "--start-frame=300000 --frames=300140"
 echo "ok"

@@ -155,16 +155,19 @@ if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q "font" "$work/err"; then
   fail "not one line about the missing font"
 fi
 
-# 4. Another program's window, named by --window-id and by XSCREENSAVER_WINDOW: the show
+# 4. Another program's window, named by --window-id (also with one dash, the screensaver
+# habit) and by XSCREENSAVER_WINDOW: the show
 # fills it at 4:3 from the start, follows its size, writes nothing on standard output and
 # ends with status 0 on SIGTERM.
 xlogo -geometry 640x480+0+0 2>/dev/null &
 logo_pid=$!
 logo=$(find_window xlogo)
 [ -n "$logo" ] || fail "xlogo's window did not appear"
-for way in option environment; do
+for way in option one-dash environment; do
   if [ $way = option ]; then
     "$program" --window-id="$logo" "$script" </dev/null >"$work/out" 2>"$work/err" &
+  elif [ $way = one-dash ]; then
+    "$program" -window-id "$logo" "$script" </dev/null >"$work/out" 2>"$work/err" &
   else
     XSCREENSAVER_WINDOW=$(printf '0x%x' "$logo") "$program" "$script" >"$work/out" 2>"$work/err" &
   fi
