@@ -74,22 +74,8 @@ void loadTextFont() {
         return;
     }
     platformReportError("cannot read the text screen's font %s (%s); the window shows no text",
-                        platformQuotedPath(path).c_str(), error.c_str());
-}
-
-// XSCREENSAVER_WINDOW: the window a screensaver daemon made for its hack, "0x..." or
-// decimal; anything else is not a window.
-unsigned long screensaverWindowFromEnvironment() {
-    const char* value = std::getenv("XSCREENSAVER_WINDOW");
-    if (value == nullptr || value[0] == '\0') return 0;
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(value, &end, 0);
-    if (end == value || *end != '\0') {
-        platformReportError("XSCREENSAVER_WINDOW is not a window id: %s",
-                            platformQuotedPath(value).c_str());
-        return 0;
-    }
-    return id;
+                        platformQuotedPath(path).c_str(),
+                        platformEscapedPath(error.c_str()).c_str());
 }
 
 // Shows the text screen in the window when it changed since it was last shown (or always,
@@ -367,12 +353,6 @@ void videoStart(const PlatformOptions& options) {
     activeOptions = options;
     started = true;
     if (options.display != DisplayKind::window || activeTrial() != nullptr) return;
-    // A screensaver daemon names the window for its hack, also for one asked to draw on
-    // the root window; an id on the command line outranks it.
-    if (activeOptions.foreignWindow == 0) {
-        activeOptions.foreignWindow = screensaverWindowFromEnvironment();
-        if (activeOptions.foreignWindow != 0) activeOptions.rootWindow = false;
-    }
     if (drawsIntoForeignWindow()) {
         consoleSetQuiet();
         if (!windowStartTried) openForeignWindowAtStart(activeOptions);
