@@ -147,7 +147,7 @@ const OptionRow kOptions[] = {
     {"window-id", '\0', OptionValue::required, "ID",
      "draw the show into that existing X window (a screensaver's),\n"
      "decimal or 0x hexadecimal: at once, for ever, nothing on\n"
-     "standard output, status 0 on SIGTERM",
+     "standard output, ended by SIGTERM itself",
      [](CommandLine& line, const char* value, const std::string& spelled) {
          unsigned long id = 0;
          if (!parseWindowId(value, id))
