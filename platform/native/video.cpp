@@ -48,6 +48,8 @@ bool windowStartTried = false;
 bool windowFromStart = false;
 std::string windowStartError;
 bool showBegan = false;  // graphics mode was entered
+// Why the show went to the terminal instead of a window, said once the report is out.
+std::string terminalFallbackNote;
 // The text screen's font and its picture, drawn when the screen changed.
 ConsoleFont textFont;
 bool textFontLoaded = false;
@@ -198,11 +200,16 @@ void openDisplay(const PlatformOptions& options) {
             windowStartTried = true;
             if (consoleIsTerminal()) openTerminalDisplayOrNone(options);
             // The reasons come from SDL, the loader and the environment: escaped as paths are.
-            platformReportError("no window can be opened (%s); %s",
-                                platformEscapedPath(windowStartError.c_str()).c_str(),
-                                activeDisplay == ActiveDisplay::terminal
-                                    ? "showing it in the terminal instead"
-                                    : "running without a display");
+            // Shown in the terminal, the show would cover the line at once and the report's
+            // screen would clear it: it is said after the report instead.
+            if (activeDisplay == ActiveDisplay::terminal) {
+                terminalFallbackNote = "no window can be opened (" +
+                                       platformEscapedPath(windowStartError.c_str()) +
+                                       "); showing it in the terminal instead";
+                return;
+            }
+            platformReportError("no window can be opened (%s); running without a display",
+                                platformEscapedPath(windowStartError.c_str()).c_str());
             return;
     }
 }
@@ -403,6 +410,13 @@ void videoShutdown() {
     if (videoMode == kVideoModeGraphics) {
         leaveGraphics();
         videoMode = kVideoModeText;
+    }
+    if (!terminalFallbackNote.empty()) {
+        // The report's last line has no line feed: the note starts on a line of its own.
+        consoleFlush();
+        if (consoleIsTerminal() && platformErrorIsTerminal()) std::fputc('\n', stderr);
+        platformReportError("%s", terminalFallbackNote.c_str());
+        terminalFallbackNote.clear();
     }
     if (activeDisplay == ActiveDisplay::window) {
         windowClose();
