@@ -117,10 +117,16 @@ void platformExit(int status) {
         trial->exitTrap(status);
     }
     consoleFlush();
+    // Started without a terminal, an error before the show would be lost with standard
+    // error: the window shows it until a key or the close button, and the status stays.
+    const bool holdsError = videoHoldsError(status);
+    if (holdsError) consoleShowErrorsOnTextScreen();
     videoShowTextScreen();  // the report (or the last text) in the window
     if (videoHoldsReport()) {
         keyboardAwaitLastKey();
         if (endingSignal != 0 && status == 0) status = kExitStatusSignalBase + endingSignal;
+    } else if (holdsError) {
+        keyboardAwaitLastKey();
     }
     // A show drawn into another program's window (a screensaver's hack) that a signal
     // ended ends by that signal, once everything is put back, as the daemon expects of its

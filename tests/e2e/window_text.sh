@@ -140,6 +140,49 @@ show_pid=
 [ "$status" = 0 ] || fail "status $status after the report's key, expected 0"
 [ -s "$work/err" ] && fail "unexpected text on standard error"
 
+# Without a terminal, an error that stops the program before the show is shown on the text
+# screen after what standard output wrote (nobody reads standard error from a desktop
+# menu), until a key or the close button; the status is the error's.
+printf 'm 1\nod 1\n' >"$work/dots.scene"
+for _ in $(seq 25); do printf '|.........................\n'; done >>"$work/dots.scene"
+# script | status | how the window is left
+stops=(
+  "$work/dots.scene|5|key"
+  "$work/missing.scene|6|close"
+)
+for row in "${stops[@]}"; do
+  IFS='|' read -r stop_script stop_status leave <<<"$row"
+  setsid "$program" --scale=2 "$stop_script" </dev/null >"$work/out" 2>"$work/err" &
+  show_pid=$!
+  window=$(find_window "smokedots - ${stop_script##*/}")
+  [ -n "$window" ] || fail "no window for ${stop_script##*/}"
+  for _ in $(seq 100); do [ -s "$work/err" ] && break; sleep 0.1; done
+  # The screen as a teletype leaves it: standard output, then the error from a row's start.
+  /usr/bin/python3 - "$work/out" "$work/err" "$work/stop.txt" <<'PY'
+import sys
+out, err = (open(name, encoding="latin-1").read() for name in sys.argv[1:3])
+rows, column = [""], 0
+for char in out + ("\n" if out and not out.endswith("\n") else "") + err:
+    if char == "\n" or column == 80:
+        rows.append("")
+        column = 0
+    if char != "\n":
+        rows[-1] += char
+        column += 1
+open(sys.argv[3], "w").write("\n".join(rows[-25:]))
+PY
+  wait_for_text "$window" "$work/stop.txt" || fail "${stop_script##*/}: the window does not show the error"
+  kill -0 "$show_pid" 2>/dev/null || fail "${stop_script##*/}: the window did not stay on the error"
+  if [ "$leave" = key ]; then
+    press_until_exit "$window" space "$show_pid" 10
+  else
+    xdotool windowclose "$window"
+    wait_exit "$show_pid" 10
+  fi
+  show_pid=
+  [ "$status" = "$stop_status" ] || fail "${stop_script##*/}: status $status, expected $stop_status"
+done
+
 # 3. No font: one line says why, escaped as every path is, and the show is still shown at
 # once, also for a font setting that would never end (a FIFO without a writer, a pipe that
 # stays open) or a damaged file whose name holds a line feed and an escape.
