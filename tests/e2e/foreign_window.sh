@@ -96,22 +96,25 @@ wait_watched
 stop_logo
 
 # 2. The same under a memory limit, on a screen whose picture (48 MB) does not fit: the
-# line of the program's own window and status 1.
-stop_xvfb
-start_xvfb 4096x3072
-big_xvfb_pid=$xvfb_pid
-start_logo
-(ulimit -v 60000 && exec "$program" --window-id="$logo" "$script") </dev/null >"$work/out" \
-  2>"$work/err" &
-show_pid=$!
-wait_for_picture 330 250 "$blue" || fail "the show is not drawn under the memory limit"
-xdotool windowsize "$logo" 32767 32767
-wait_exit "$show_pid" 20
-show_pid=
-[ "$status" = 1 ] || fail "a picture too large for memory: status $status, expected 1"
-grep -qx "smokedots: not enough memory for the window's picture; the show has ended" \
-  "$work/err" || fail "a picture too large for memory: not the window's line"
-stop_logo
+# line of the program's own window and status 1. (Not for sanitizer builds, which reserve
+# more address space than the limit leaves.)
+if ! ldd "$program" 2>/dev/null | grep -q libasan; then
+  stop_xvfb
+  start_xvfb 4096x3072
+  big_xvfb_pid=$xvfb_pid
+  start_logo
+  (ulimit -v 60000 && exec "$program" --window-id="$logo" "$script") </dev/null >"$work/out" \
+    2>"$work/err" &
+  show_pid=$!
+  wait_for_picture 330 250 "$blue" || fail "the show is not drawn under the memory limit"
+  xdotool windowsize "$logo" 32767 32767
+  wait_exit "$show_pid" 20
+  show_pid=
+  [ "$status" = 1 ] || fail "a picture too large for memory: status $status, expected 1"
+  grep -qx "smokedots: not enough memory for the window's picture; the show has ended" \
+    "$work/err" || fail "a picture too large for memory: not the window's line"
+  stop_logo
+fi
 
 # 3. Window ids, by option and by XSCREENSAVER_WINDOW: decimal or 0x, 32 bits, nothing else
 # (010 is decimal 10, no window here); an input-only window cannot be drawn into.

@@ -151,14 +151,16 @@ paced_run . 0 2
 # Far into a scene a step back takes as long as the run there (the scene runs again from
 # its start), so the keys are read meanwhile: three Lefts take one such run to three
 # frames back, not three runs; q during a step back ends the show at once. A single step
-# back is timed first, as the measure.
+# back is timed first, as the measure. (A tenth as far in sanitizer builds, ten times slower.)
+far=1000000
+ldd "$program" 2>/dev/null | grep -q libasan && far=100000
 tmux -S "$socket" new-session -d -s far -x 80 -y 25 \
-  "'$program' --watch --display=terminal --fps=70 --start-frame=1000000 '$work/paced.scene' 2>/dev/null; echo \"exit status \$?\"; exec sleep 60"
+  "'$program' --watch --display=terminal --fps=70 --start-frame=$far '$work/paced.scene' 2>/dev/null; echo \"exit status \$?\"; exec sleep 60"
 far_frame() { tmux -S "$socket" display-message -p -t far '#{pane_title}' | sed -n 's/.* - frame \([0-9]*\).*/\1/p'; }
 for _ in $(seq 100); do tmux -S "$socket" capture-pane -p -t far | grep -qF 'Press any key' && break; sleep 0.05; done
 tmux -S "$socket" send-keys -t far Space
-for _ in $(seq 2400); do [ "$(far_frame)" -ge 1000000 ] 2>/dev/null && break; sleep 0.05; done
-[ "$(far_frame)" -ge 1000000 ] 2>/dev/null || fail "the show did not reach its start frame"
+for _ in $(seq 2400); do [ "$(far_frame)" -ge $far ] 2>/dev/null && break; sleep 0.05; done
+[ "$(far_frame)" -ge $far ] 2>/dev/null || fail "the show did not reach its start frame"
 tmux -S "$socket" send-keys -t far Space
 for _ in $(seq 100); do tmux -S "$socket" display-message -p -t far '#{pane_title}' | grep -q paused && break; sleep 0.05; done
 frame=$(far_frame)
