@@ -27,7 +27,7 @@ struct HostState {
     Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
-    int windowWidth = 0;  // the window's size, as its last ConfigureNotify gave it
+    int windowWidth = 0;  // the window's size, as last seen
     int windowHeight = 0;
     // The picture: the part of the window on its screen, in the window's coordinates.
     int x = 0;
@@ -149,6 +149,8 @@ void followWindow(HostState& h) {
     XWindowAttributes attributes{};
     if (XGetWindowAttributes(h.display, h.window, &attributes) == 0) return;
     const int x = h.x, y = h.y, width = h.width, height = h.height;
+    h.windowWidth = attributes.width;  // the size now, past the events still queued
+    h.windowHeight = attributes.height;
     findPicture(h, attributes);
     if (h.image != nullptr && x == h.x && y == h.y && width == h.width && height == h.height)
         return;
@@ -262,10 +264,7 @@ void hostWindowPoll(DisplayInput& input) {
             XEvent event;
             XNextEvent(h.display, &event);
             if (event.type == ConfigureNotify && event.xconfigure.window == h.window) {
-                // Moved or resized: the part on the screen may have changed.
-                h.windowWidth = event.xconfigure.width;
-                h.windowHeight = event.xconfigure.height;
-                changed = true;
+                changed = true;  // moved or resized: the part on the screen may differ
             } else if (event.type == Expose && event.xexpose.window == h.window) {
                 changed = true;  // uncovered, perhaps by its parent moving
             } else if (event.type == DestroyNotify) {
