@@ -124,13 +124,15 @@ constexpr std::string_view kHelpDetails =
     "first line of its leading comment (status 1 when none is found). A name a small edit\n"
     "away from a known one is answered with 'did you mean'.\n"
     "Exit status: 0 when the show ended with a key, the window or --frames; 128+N when\n"
-    "signal N ended it (131 for Ctrl+\\); 2 for a bad command line; 5 when a picture\n"
-    "breaks its limits or memory is short; 6 when no script is named or it cannot be\n"
-    "opened or read; 1 when standard output, the screenshot or the recording could not\n"
-    "be written, or when the window's X server went away or memory ran out for the\n"
-    "window's picture (the report is printed, and one line on standard error); 2 also\n"
-    "for an output file refused before the show (a missing or closed folder, the script\n"
-    "itself, standard output, where the show's text goes: only /dev/null takes both).\n";
+    "signal N ended it (131 for Ctrl+\\; drawn into another program's window, the show\n"
+    "ends by the signal itself); 2 for a bad command line or XSCREENSAVER_WINDOW; 5 when\n"
+    "a picture breaks its limits or memory is short; 6 when no script is named or it\n"
+    "cannot be opened or read; 1 when standard output, the screenshot or the recording\n"
+    "could not be written, or when the window's X server went away or memory ran out\n"
+    "for the window's picture (the report is printed, and one line on standard error),\n"
+    "or the window to draw into cannot be drawn into; 2 also for an output file refused\n"
+    "before the show (a missing or closed folder, the script itself, standard output,\n"
+    "where the show's text goes: only /dev/null takes both).\n";
 
 std::string optionLines() {
     std::string lines;

@@ -104,7 +104,9 @@ int main(int argumentCount, char** arguments) {
         return kExitBadUsage;
     }
 
-    platformStart(commandLine.platform);
+    PlatformOptions platformOptions = commandLine.platform;
+    if (!takeScreensaverWindow(platformOptions)) return kExitBadUsage;
+    platformStart(platformOptions);
     if (commandLine.scriptPath == nullptr) {
         platformReportError("no script was named");
         std::fputs(kTryHelp, stderr);

@@ -149,14 +149,12 @@ const OptionRow kOptions[] = {
     {"window-id", '\0', OptionValue::required, "ID",
      "draw the show into that existing X window (a screensaver's),\n"
      "decimal or 0x hexadecimal: at once, for ever, nothing on\n"
-     "standard output, status 0 on SIGTERM",
+     "standard output, ended by SIGTERM itself",
      [](CommandLine& line, const char* value, const std::string& spelled) {
-         char* end = nullptr;
-         const unsigned long long id = std::strtoull(value, &end, 0);
-         if (value[0] < '0' || value[0] > '9' || *end != '\0' || id == 0 || id > 0xFFFFFFFFull) {
+         unsigned long id = 0;
+         if (!parseWindowId(value, id))
              return badValue(spelled, "an X window id such as 0x1e00002");
-         }
-         line.platform.foreignWindow = static_cast<unsigned long>(id);
+         line.platform.foreignWindow = id;
          line.platform.display = DisplayKind::window;
          line.platform.displayChosen = true;
          return std::string();
@@ -263,6 +261,34 @@ const OptionRow kOptions[] = {
 };
 
 }  // namespace
+
+bool parseWindowId(const char* text, unsigned long& id) {
+    std::string_view digits = text;
+    unsigned base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    if (digits.empty() || digits.size() > 64) return false;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFu) return false;  // X ids have 32 bits (29 in use)
+    }
+    if (value == 0) return false;
+    id = static_cast<unsigned long>(value);
+    return true;
+}
 
 std::span<const OptionRow> optionTable() {
     return kOptions;

@@ -5,6 +5,7 @@
 
 #include <getopt.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -222,4 +223,21 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
     }
     checkCombinations(line);
     return line;
+}
+
+bool takeScreensaverWindow(PlatformOptions& options) {
+    if (options.display != DisplayKind::window || options.foreignWindow != 0) return true;
+    const char* value = std::getenv("XSCREENSAVER_WINDOW");
+    if (value == nullptr || value[0] == '\0') return true;
+    unsigned long id = 0;
+    if (!parseWindowId(value, id)) {
+        platformReportError("XSCREENSAVER_WINDOW is not a window id: %s",
+                            platformQuotedPath(value).c_str());
+        return false;
+    }
+    // A screensaver daemon names the window for its hack, also for one asked to draw on
+    // the root window.
+    options.foreignWindow = id;
+    options.rootWindow = false;
+    return true;
 }

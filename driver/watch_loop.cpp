@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string_view>
 
 #include "authoring/diagnostic_format.h"
@@ -69,6 +70,8 @@ struct Watch {
     std::int64_t rateSinceMs = 0;  // the rate in the title counts frames from then
     std::int64_t rateFrames = 0;
     double rate = 0;  // frames shown per second, as the title gives it
+    // Keys that came during a back-step and were not for it, handled after it in order.
+    std::deque<PlatformKey> heldKeys;
 };
 
 std::string warningsText(const char* path, const SceneCheck& check) {
@@ -277,20 +280,40 @@ void runWatchedFrame(ShowRecords& show, Watch& watch) {
 }
 
 // The scene one frame back: run again from its start, unseen and unpaced, as --start-frame
-// runs the frames before the first one shown; the report counts none of them again.
-void stepBack(ShowRecords& show, Watch& watch) {
-    if (watch.frame == 0) return;
-    const std::int64_t target = watch.frame - 1;
+// runs the frames before the first one shown; the report counts none of them again. Far
+// into a scene that takes seconds, so the keys are read meanwhile: q or Escape ends the
+// show at once (false), a further Left takes the same run one more frame back instead of
+// queuing a run of its own, and the other keys wait until the step is done.
+bool stepBack(ShowRecords& show, Watch& watch) {
+    if (watch.frame == 0) return true;
+    std::int64_t target = watch.frame - 1;
     const std::uint32_t frameCount = show.state.frameCount;
+    bool goesOn = true;
     restartScene(show, watch);
     platformSetFramesUnseen(true);
     while (watch.frame < target) {
-        if (watch.frame % kEndCheckFrames == 0 && platformEndRequested()) break;
+        if (watch.frame % kEndCheckFrames == 0) {
+            if (platformEndRequested()) break;
+            for (PlatformKey key = platformTakeKey(); key != PlatformKey::none && goesOn;
+                 key = platformTakeKey()) {
+                if (key == PlatformKey::letterQ || key == PlatformKey::escape) {
+                    goesOn = false;
+                } else if (key == PlatformKey::leftArrow) {
+                    if (target > 0) --target;
+                } else {
+                    watch.heldKeys.push_back(key);
+                }
+            }
+            if (!goesOn) break;
+            if (watch.frame > target) restartScene(show, watch);  // already past the new one
+            if (watch.frame == target) break;
+        }
         runFrame(show);
         ++watch.frame;
     }
     platformSetFramesUnseen(false);
     show.state.frameCount = frameCount;
+    return goesOn;
 }
 
 void changeSpeed(Watch& watch, int steps) {
@@ -312,8 +335,15 @@ void updateTitle(Watch& watch) {
 
 // Handles the waiting keys; false when one of them ends the show. step is set by the right
 // arrow while paused.
+PlatformKey nextKey(Watch& watch) {
+    if (watch.heldKeys.empty()) return platformTakeKey();
+    const PlatformKey key = watch.heldKeys.front();
+    watch.heldKeys.pop_front();
+    return key;
+}
+
 bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
-    for (PlatformKey key = platformTakeKey(); key != PlatformKey::none; key = platformTakeKey()) {
+    for (PlatformKey key = nextKey(watch); key != PlatformKey::none; key = nextKey(watch)) {
         switch (key) {
             case PlatformKey::letterQ:
             case PlatformKey::escape:
@@ -330,7 +360,7 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
                 break;
             case PlatformKey::leftArrow:
                 if (watch.paused) {
-                    stepBack(show, watch);
+                    if (!stepBack(show, watch)) return false;
                     showTitle(watch);
                 }
                 break;

@@ -212,6 +212,49 @@ TEST(Options, ScreensaverHabitsWithOneDash) {
     EXPECT_TRUE(both.showVersion);
 }
 
+// One reading for --window-id and XSCREENSAVER_WINDOW: decimal (a leading 0 too) or 0x
+// hexadecimal, 1 to 2^32 - 1, nothing around it.
+TEST(Options, WindowIdsAreDecimalOrHexadecimalOf32Bits) {
+    const struct {
+        const char* text;
+        bool taken;
+        unsigned long id;
+    } cases[] = {
+        {"0x1e00002", true, 0x1e00002},
+        {"0X1E00002", true, 0x1e00002},
+        {"31457282", true, 31457282},
+        {"010", true, 10},
+        {"0xffffffff", true, 0xffffffff},
+        {"4294967295", true, 4294967295},
+        {"0", false, 0},
+        {"0x0", false, 0},
+        {"", false, 0},
+        {"0x", false, 0},
+        {"-1", false, 0},
+        {"+1", false, 0},
+        {" 0x1", false, 0},
+        {"0x1 ", false, 0},
+        {"0x100000001", false, 0},
+        {"4294967296", false, 0},
+        {"99999999999999999999", false, 0},
+        {"12a", false, 0},
+        {"0x1g", false, 0},
+    };
+    for (const auto& c : cases) {
+        unsigned long id = 0;
+        EXPECT_EQ(parseWindowId(c.text, id), c.taken) << "'" << c.text << "'";
+        if (c.taken) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
+        const std::string option = std::string("--window-id=") + c.text;
+        const CommandLine line = parse({option, "s"});
+        EXPECT_EQ(line.error.empty(), c.taken) << option;
+        if (c.taken) {
+            EXPECT_EQ(line.platform.foreignWindow, c.id) << option;
+        }
+    }
+}
+
 TEST(Options, UsageNamesEveryOption) {
     const std::string usage = usageText();
     for (const char* option :

@@ -157,4 +157,46 @@ paced_run "half speed" 3 6 --frames=140 ,
 paced_run "double speed" 0 2 --frames=140 .
 paced_run "a pause of 2 s" 3 7 --frames=140 Space wait wait Space
 paced_run "300000 unseen frames" 2 30 "--start-frame=300000 --frames=300140"
-echo "ok"
+
+# Far into a scene a step back takes as long as the run there (the scene runs again from
+# its start), so the keys are read meanwhile: three Lefts take one such run to three
+# frames back, not three runs; q during a step back ends the show at once. A single step
+# back is timed first, as the measure. (A tenth as far in sanitizer builds, ten times slower.)
+far=1000000
+ldd "$program" 2>/dev/null | grep -q libasan && far=100000
+tmux -S "$socket" new-session -d -s far -x 80 -y 25 \
+  "'$program' --watch --display=terminal --fps=70 --start-frame=$far '$work/paced.scene' 2>/dev/null; echo \"exit status \$?\"; exec sleep 60"
+far_frame() { tmux -S "$socket" display-message -p -t far '#{pane_title}' | sed -n 's/.* - frame \([0-9]*\).*/\1/p'; }
+for _ in $(seq 100); do tmux -S "$socket" capture-pane -p -t far | grep -qF 'Press any key' && break; sleep 0.05; done
+tmux -S "$socket" send-keys -t far Space
+for _ in $(seq 2400); do [ "$(far_frame)" -ge $far ] 2>/dev/null && break; sleep 0.05; done
+[ "$(far_frame)" -ge $far ] 2>/dev/null || fail "the show did not reach its start frame"
+tmux -S "$socket" send-keys -t far Space
+for _ in $(seq 100); do tmux -S "$socket" display-message -p -t far '#{pane_title}' | grep -q paused && break; sleep 0.05; done
+frame=$(far_frame)
+# step_back KEYS... EXPECTED_FRAME: sends the keys; $took_ms is how long until the title
+# shows that frame.
+step_back() {
+  local started expected=${*: -1}
+  started=$(date +%s%N)
+  tmux -S "$socket" send-keys -t far "${@:1:$#-1}"
+  for _ in $(seq 2400); do [ "$(far_frame)" = "$expected" ] && break; sleep 0.02; done
+  [ "$(far_frame)" = "$expected" ] || fail "$* from frame $frame gave frame $(far_frame)"
+  took_ms=$((($(date +%s%N) - started) / 1000000))
+}
+step_back Left $((frame - 1))
+step_ms=$took_ms
+step_back Left Left Left $((frame - 4))
+[ "$took_ms" -lt $((step_ms * 2)) ] ||
+  fail "three Lefts took $took_ms ms, one step back $step_ms ms: they were queued"
+started=$(date +%s%N)
+tmux -S "$socket" send-keys -t far Left q
+for _ in $(seq 2400); do
+  tmux -S "$socket" capture-pane -p -t far | grep -q 'exit status' && break
+  sleep 0.02
+done
+took_ms=$((($(date +%s%N) - started) / 1000000))
+tmux -S "$socket" capture-pane -p -t far | grep -q 'exit status 0' || fail "q in a step back: no status 0"
+[ "$took_ms" -lt $((step_ms / 2)) ] ||
+  fail "q during a step back took $took_ms ms to end the show (a step back: $step_ms ms)"
+echo "ok (a step back from frame $frame: $step_ms ms)"
