@@ -137,4 +137,16 @@ sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed "s/@VERSION@/$version/g; s/\$/\r/" packaging/windows/README.txt >"$stage/README.txt"
 rm -f "$build/$name.zip"
 (cd "$build" && zip -q -r -X "$name.zip" "$name")
+
+# Further packages of the same files (an installer): each step is run as
+#   STEP STAGE_FOLDER BUILD_FOLDER VERSION
+# after the zip, and says on standard error what it made. The zip's path stays the last
+# line of standard output.
+packaging_steps=()
+for step in "${packaging_steps[@]}"; do
+  "$step" "$stage" "$build" "$version" >&2 || {
+    echo "build-windows: $step failed" >&2
+    exit 1
+  }
+done
 echo "$build/$name.zip"

@@ -203,6 +203,30 @@ expect_windows video "an MP4 recording" 2 \
   "cannot write the recording 'show.mp4': the Windows build records GIF only (name the recording .gif)" \
   --display=none --fps=0 --frames=10 --record=show.mp4 scenes/galaxy.scene
 
+# Ctrl+C, which Wine hands the program as the console's CTRL_C_EVENT for SIGINT: the show
+# ends as by a key, with the report, and the status of SIGINT on Linux, 130.
+cp examples/tumble.scene "$work/windows/scenes/ctrl-c-$$.scene"
+(cd "$work/windows" &&
+  exec wine "$exe" --display=none "scenes/ctrl-c-$$.scene" </dev/null >ctrl-c.out 2>ctrl-c.err) &
+runner=$!
+show=
+for _ in $(seq 100); do
+  show=$(pgrep -f "smokedots.exe --display=none scenes/ctrl-c-$$" | head -n 1)
+  [ -n "$show" ] && break
+  sleep 0.1
+done
+sleep 1
+[ -n "$show" ] && kill -INT "$show"
+wait "$runner"
+status=$?
+if [ "$status" -ne 130 ]; then
+  fail "Ctrl+C: status $status, expected 130"
+elif ! grep -q 'Frames per second' "$work/windows/ctrl-c.out" || [ -s "$work/windows/ctrl-c.err" ]; then
+  fail "Ctrl+C: no report, or words on standard error: $(cat "$work/windows/ctrl-c.err")"
+else
+  pass
+fi
+
 # The end-to-end checks of the Linux build that hold on Windows too, run as they are on
 # the Windows program: a wrapper runs it under Wine and reads CR LF as LF on both streams.
 # (The others test what Windows has not: signals, devices such as /dev/full, terminals,
