@@ -149,6 +149,29 @@ both scaled --display=none --fps=0 --frames=50 --screenshot=scaled.png --screens
   scenes/tumble.scene
 compare scaled "a screenshot at 3 times" scaled.png
 
+# The tools beside the show: the checker, the explainer, --picture (text and PNG
+# drawings), --help and --version print the same on both.
+for side in linux windows; do
+  cp fuzz/picture-seeds/ring.txt fuzz/picture-seeds/ring-alpha.png "$work/$side/"
+done
+both check --check scenes/newcomer-mistakes.scene
+compare check "--check"
+both check-json --check --format=json scenes/newcomer-mistakes.scene
+compare check-json "--check --format=json"
+both explain --explain scenes/explain.scene
+compare explain "--explain"
+both picture-text --picture=2 ring.txt
+compare picture-text "--picture of a text drawing"
+both picture-png --picture=3 ring-alpha.png
+compare picture-png "--picture of a PNG drawing"
+both help --help
+# Only where the scenes are differs (the folders of each machine).
+sed -i -e '/^The bundled scenes are in /d' -e '/^Your own scenes are looked for first, in /d' \
+  -e '/^The documentation is in /d' "$work/linux/help.out" "$work/windows/help.out"
+compare help "--help"
+both version --version
+compare version "--version"
+
 # Paths with non-ASCII characters: a scene read and a screenshot written by such names,
 # and a missing one named in the message.
 both unicode --display=none --fps=0 --frames=100 --screenshot=scènes/écran-ü.png \
