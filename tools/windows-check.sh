@@ -250,6 +250,24 @@ else
   pass
 fi
 
+# --watch: the script edited during the show is read again (its stamp through the wide
+# calls, the new text from the scratch file) and said so, and the show goes on to its end.
+printf 'ir 005\nm 1\n' >"$work/windows/watched.scene"
+(cd "$work/windows" &&
+  exec wine "$exe" --watch --display=none --fps=70 --frames=280 watched.scene </dev/null \
+    >watch.out 2>watch.err) &
+runner=$!
+sleep 2
+printf 'ir 007\nm 1\nos 1\n' >"$work/windows/watched.scene"
+wait "$runner"
+status=$?
+if [ "$status" -ne 0 ] || ! grep -qx 'smokedots: reloaded watched.scene (with the warnings above)' \
+  <(sed 's/\r$//' "$work/windows/watch.err"); then
+  fail "--watch: status $status, no reload: $(tail -n 3 "$work/windows/watch.err")"
+else
+  pass
+fi
+
 # The end-to-end checks of the Linux build that hold on Windows too, run as they are on
 # the Windows program: a wrapper runs it under Wine and reads CR LF as LF on both streams.
 # (The others test what Windows has not: signals, devices such as /dev/full, terminals,
