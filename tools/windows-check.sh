@@ -230,11 +230,12 @@ expect_windows video "an MP4 recording" 2 \
 # ends as by a key, with the report, and the status of SIGINT on Linux, 130.
 cp examples/tumble.scene "$work/windows/scenes/ctrl-c-$$.scene"
 (cd "$work/windows" &&
-  exec wine "$exe" --display=none "scenes/ctrl-c-$$.scene" </dev/null >ctrl-c.out 2>ctrl-c.err) &
+  exec wine "$exe" --display=none --frames=2100 "scenes/ctrl-c-$$.scene" </dev/null >ctrl-c.out \
+    2>ctrl-c.err) &
 runner=$!
 show=
 for _ in $(seq 100); do
-  show=$(pgrep -f "smokedots.exe --display=none scenes/ctrl-c-$$" | head -n 1)
+  show=$(pgrep -f "smokedots.exe --display=none --frames=2100 scenes/ctrl-c-$$" | head -n 1)
   [ -n "$show" ] && break
   sleep 0.1
 done
