@@ -251,6 +251,37 @@ else
   pass
 fi
 
+# The output files' rules: an earlier file under the name is replaced by the new one; a
+# link put under the name during the show is neither written through nor replaced (status
+# 1, one line), and the file it leads to stays as it was.
+mkdir -p "$work/windows/outputs"
+echo "an earlier file" >"$work/windows/outputs/earlier.png"
+run windows replace --display=none --fps=0 --frames=10 --screenshot=outputs/earlier.png \
+  scenes/galaxy.scene
+if [ "$(cat "$work/windows/replace.status")" -eq 0 ] &&
+  head -c 8 "$work/windows/outputs/earlier.png" | grep -q PNG; then
+  pass
+else
+  fail "a screenshot over an earlier file: status $(cat "$work/windows/replace.status")," \
+    "$(head -c 40 "$work/windows/outputs/earlier.png")"
+fi
+echo "keep" >"$work/windows/outputs/victim.png"
+(cd "$work/windows" &&
+  exec wine "$exe" --display=none --fps=70 --frames=210 --screenshot=outputs/planted.png \
+    scenes/galaxy.scene </dev/null >planted.out 2>planted.err) &
+runner=$!
+sleep 1.5
+ln -s victim.png "$work/windows/outputs/planted.png"
+wait "$runner"
+status=$?
+if [ "$status" -ne 1 ] || [ "$(cat "$work/windows/outputs/victim.png")" != keep ] ||
+  [ ! -L "$work/windows/outputs/planted.png" ] || [ "$(wc -l <"$work/windows/planted.err")" -ne 1 ] ||
+  ! grep -q "^smokedots: cannot write the screenshot 'outputs/planted.png': " "$work/windows/planted.err"; then
+  fail "a link planted during the show: status $status, $(cat "$work/windows/planted.err")"
+else
+  pass
+fi
+
 # --watch: the script edited during the show is read again (its stamp through the wide
 # calls, the new text from the scratch file) and said so, and the show goes on to its end.
 printf 'ir 005\nm 1\n' >"$work/windows/watched.scene"
