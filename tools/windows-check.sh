@@ -27,7 +27,7 @@ for tool in wine wineserver Xvfb unzip /usr/bin/python3; do
   fi
 done
 
-zip=$(tools/build-windows.sh | tail -n 1)
+zip=$(tools/build-windows.sh -DSMOKEDOTS_TESTS=ON | tail -n 1)
 [ -f "$zip" ] || { echo "windows-check: the Windows build made no zip" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -322,6 +322,24 @@ for check in script_examples command_line gif_record start_frame; do
     fail "tests/e2e/$check.sh through Wine: $(grep -m 3 FAIL "$work/$check.log")"
   fi
 done
+
+# The test programs that hold on Windows (tests/windows.cmake: the whole-show regressions,
+# the vector code on every instruction set the processor has), cross-built and run under
+# Wine; each of their tests counts.
+program_folder=$(dirname "$zip")/program
+while IFS= read -r name; do
+  [ -n "$name" ] || continue
+  log=$work/$name.log
+  (cd "$program_folder" && wine "tests/$name.exe") >"$log" 2>&1
+  status=$?
+  ran=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tr -d '\r')
+  broke=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tr -d '\r')
+  passed=$((passed + ${ran:-0}))
+  if [ "$status" -ne 0 ] || [ -z "$ran" ]; then
+    failed=$((failed + ${broke:-1}))
+    echo "FAIL: $name under Wine (status $status): $(grep -m 5 FAILED "$log")"
+  fi
+done <"$program_folder/windows-tests.txt"
 
 echo "windows tests: $passed passed, $failed failed"
 mkdir -p build/counts
