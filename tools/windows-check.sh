@@ -164,6 +164,16 @@ both picture-text --picture=2 ring.txt
 compare picture-text "--picture of a text drawing"
 both picture-png --picture=3 ring-alpha.png
 compare picture-png "--picture of a PNG drawing"
+# The transcripts kept with the tests: galaxy's console text up to the start prompt, and
+# the explainer's text of its scene.
+transcript=tests/data/galaxy.transcript
+if head -c "$(wc -c <"$transcript")" "$work/windows/show-galaxy.out" | cmp -s - "$transcript"; then
+  pass
+else
+  fail "galaxy.scene: the console text differs from $transcript"
+fi
+cmp -s "$work/windows/explain.out" tests/data/explain.transcript && pass ||
+  fail "--explain: the text differs from tests/data/explain.transcript"
 both help --help
 # Only where the scenes are differs (the folders of each machine).
 sed -i -e '/^The bundled scenes are in /d' -e '/^Your own scenes are looked for first, in /d' \
