@@ -183,6 +183,12 @@ void readOptions(int argumentCount, char** arguments, CommandLine& line) {
                 "?";
             return;
         }
+        // BSD's getopt_long (Windows' C runtime) also answers ':' for a value given to an
+        // option that takes none, as "--check=yes".
+        if (code == ':' && entry.value != OptionValue::required) {
+            line.error = longOptionMistake(word);
+            return;
+        }
         if (code == ':') {
             line.error = "option " + platformQuotedPath(typedOption(word, optopt).c_str()) +
                          " needs a value, as in --" + entry.name + "=...";

@@ -23,8 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/native/text_screen.h"
 #include "platform/platform_internal.h"
+#include "platform/text_screen/text_screen.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/display/window/window_x11.h"
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
 
 namespace {
 

@@ -5,16 +5,22 @@
 // character never matches). A PSF 2 font: a 32-byte header of little-endian words (magic
 // 72 b5 4a 86, version, header size, flags, glyph count, bytes a glyph, height, width),
 // the glyphs, and a table of UTF-8 strings, each glyph's ending at FF (FE for sequences).
-#include "platform/native/console_font.h"
+#include "platform/text_screen/console_font.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -199,19 +205,32 @@ bool parseConsoleFont(const std::string& bytes, ConsoleFont& font, std::string& 
     return true;
 }
 
-bool loadConsoleFont(const char* path, ConsoleFont& font, std::string& error) {
+namespace {
+
+#ifdef _WIN32
+gzFile openFontFile(const char* path, std::string& error) {
+    // The UTF-8 path through the wide call: the narrow one reads it in the ANSI code page.
+    std::vector<wchar_t> wide(static_cast<std::size_t>(
+        std::max(1, MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0))));
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), static_cast<int>(wide.size()));
+    gzFile file = gzopen_w(wide.data(), "rb");  // reads plain files as they are
+    if (file == nullptr) error = "cannot be opened";
+    return file;
+}
+#else
+gzFile openFontFile(const char* path, std::string& error) {
     // Opened without waiting for a writer (a FIFO would block the start for good), and only
     // a regular file is read: a pipe or a device may never end.
     const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         error = std::strerror(errno);
-        return false;
+        return nullptr;
     }
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         error = "not a regular file";
         close(descriptor);
-        return false;
+        return nullptr;
     }
     fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     // zlib names the file in its messages; given the descriptor it knows no path to repeat.
@@ -219,8 +238,16 @@ bool loadConsoleFont(const char* path, ConsoleFont& font, std::string& error) {
     if (file == nullptr) {
         close(descriptor);
         error = "cannot be opened";
-        return false;
     }
+    return file;
+}
+#endif
+
+}  // namespace
+
+bool loadConsoleFont(const char* path, ConsoleFont& font, std::string& error) {
+    gzFile file = openFontFile(path, error);
+    if (file == nullptr) return false;
     std::string bytes;
     char chunk[16384];
     for (;;) {
