@@ -117,7 +117,8 @@ compare() {
       "Windows '$(head -c 300 "$work/windows/$name.err")'"
     ok=no
   fi
-  if [ -n "$output" ]; then
+  # A scene that stops the show writes no screenshot on either side.
+  if [ -n "$output" ] && [ -e "$work/linux/$output" ]; then
     if [ ! -s "$work/windows/$output" ]; then
       fail "$what: Windows wrote no $output"
       ok=no
@@ -125,6 +126,9 @@ compare() {
       fail "$what: $output has other pixels on Windows"
       ok=no
     fi
+  elif [ -n "$output" ] && [ -e "$work/windows/$output" ]; then
+    fail "$what: Windows wrote $output, Linux none"
+    ok=no
   fi
   [ "$ok" = yes ] && pass
 }
@@ -330,7 +334,8 @@ exit \$status
 WRAPPER
 chmod +x "$work/smokedots"
 for check in script_examples command_line gif_record start_frame; do
-  if bash "tests/e2e/$check.sh" "$work/smokedots" "$source_dir" >"$work/$check.log" 2>&1; then
+  if SMOKEDOTS_TEST_NO_SIGNALS=1 bash "tests/e2e/$check.sh" "$work/smokedots" "$source_dir" \
+    >"$work/$check.log" 2>&1; then
     pass
   else
     fail "tests/e2e/$check.sh through Wine: $(grep -m 3 FAIL "$work/$check.log")"

@@ -58,6 +58,10 @@ void consoleFlush() {
 
 // A console takes what it is given at once: nothing to bound (the Linux build bounds its
 // waits for a terminal that stops reading).
+void platformFlushOutput() {
+    consoleFlush();
+}
+
 void consoleStart() {}
 
 bool consoleIsTerminal() {

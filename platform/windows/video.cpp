@@ -224,6 +224,7 @@ void leaveGraphics() {
                             static_cast<long long>(options.screenshotFrames[nextListedScreenshot]),
                             unreached > 1 ? " and the later ones" : "");
         nextListedScreenshot = options.screenshotFrames.size();
+        captureMarkFailed();  // asked for and not written, as a failed write: status 1
     }
     closeDisplay();
     screenshotTake(options, videoMemory, colourTable);

@@ -57,7 +57,10 @@ awk -v r="${rate:-0}" 'BEGIN { exit !(r >= 60 && r <= 72) }' ||
 
 # Ended by a signal during the unseen frames, plainly or under --watch: no frame was shown,
 # so the rate reads 0 (counting the unseen ones would read hundreds of thousands).
-for mode in plain --watch; do
+# (Skipped when SMOKEDOTS_TEST_NO_SIGNALS is set: the Windows program under Wine takes no
+# POSIX signals.)
+for mode in ${SMOKEDOTS_TEST_NO_SIGNALS:+skipped} plain --watch; do
+  [ $mode = skipped ] && break
   [ $mode = plain ] && mode=
   # shellcheck disable=SC2086
   "$program" --display=none $mode --start-frame=1000000000000 "$scene" </dev/null \
