@@ -11,7 +11,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
 
 namespace {
 

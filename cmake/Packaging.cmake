@@ -92,7 +92,7 @@ foreach(library avcodec avformat avutil swscale)
   endif()
 endforeach()
 # The window's text screen reads its font from console-setup-linux at run time
-# (kDefaultConsoleFont in platform/native/console_font.h); without it the window shows
+# (kDefaultConsoleFont in platform/text_screen/console_font.h); without it the window shows
 # the show and no text, so the font is recommended like the libraries loaded at run time.
 list(APPEND recommended_packages console-setup-linux)
 string(REPLACE ";" ", " CPACK_DEBIAN_PACKAGE_RECOMMENDS "${recommended_packages}")

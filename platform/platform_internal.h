@@ -3,8 +3,10 @@
 // signals (lifecycle.cpp, job_control.cpp); the video side (video.cpp) with its display
 // back ends and captures; and at the bottom the terminal's mode and input
 // (terminal_mode.cpp), the console (console.cpp) and the trial under way (trial.cpp).
-// The files named without a folder are in native/, with their web twins of the same name
-// in browser/, except trial.cpp and video_memory.cpp, which both builds share at the top.
+// The files named without a folder are in native/, with their twins of the same name in
+// browser/ and windows/, except trial.cpp and video_memory.cpp, which every build shares
+// at the top, and program_files.cpp and text_file.cpp, in posix/ for the native and web
+// builds and in windows/ for Windows.
 // Nothing outside platform/ includes this.
 #pragma once
 
@@ -16,8 +18,8 @@
 
 #include "platform/capture/capture.h"
 #include "platform/display/display.h"
-#include "platform/native/text_screen.h"
 #include "platform/platform.h"
+#include "platform/text_screen/text_screen.h"
 
 // Start and end (lifecycle.cpp): the options given to platformStart; before it, the
 // defaults with no pacing and no display.

@@ -16,7 +16,7 @@
 
 #include "platform/capture/capture.h"
 #include "platform/capture/output_file.h"
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "hwy/targets.h"
-#include "platform/scaler.h"
-#include "platform/scaler_plan.h"
+#include "platform/scaler/scaler.h"
+#include "platform/scaler/scaler_plan.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/native/console_font.h"
-#include "platform/native/text_picture.h"
-#include "platform/native/text_screen.h"
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
+#include "platform/text_screen/console_font.h"
+#include "platform/text_screen/text_picture.h"
+#include "platform/text_screen/text_screen.h"
 
 namespace {
 

@@ -16,9 +16,9 @@ add_library(smokedots_platform STATIC
   cpu_targets.cpp
   frame_pacing.cpp
   memory.cpp
-  program_files.cpp
+  posix/program_files.cpp
   quoted_path.cpp
-  text_file.cpp
+  posix/text_file.cpp
   ticks.cpp
   trial.cpp
   video_memory.cpp

@@ -22,7 +22,7 @@
 #include "platform/capture/gif_pacing.h"
 #include "platform/capture/output_file.h"
 #include "platform/capture/screenshot.h"
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
 
 namespace {
 

@@ -22,8 +22,8 @@
 #include <cstring>
 #include <string>
 
-#include "platform/native/text_screen.h"
 #include "platform/platform_internal.h"
+#include "platform/text_screen/text_screen.h"
 
 namespace {
 

@@ -17,9 +17,9 @@
 
 #include "platform/colour.h"
 #include "platform/frame_pacing.h"
-#include "platform/native/console_font.h"
-#include "platform/native/text_picture.h"
 #include "platform/platform_internal.h"
+#include "platform/text_screen/console_font.h"
+#include "platform/text_screen/text_picture.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The window display (SDL2): the 320 x 200 screen shown as a VGA monitor showed mode 13h,
-// a 4:3 picture with sharp, even pixels and black bars around it (platform/scaler.h).
+// a 4:3 picture with sharp, even pixels and black bars around it (platform/scaler/scaler.h).
 //
 // The picture is drawn one of two ways (window_picture.h), chosen when the window opens:
 // by the program's own vector scaler into the window's surface, without OpenGL, whenever

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/display/window/window_x11.h"
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
 
 namespace {
 

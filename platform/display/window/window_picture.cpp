@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/colour.h"
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // How the window's picture reaches the screen, one of two ways chosen when it opens:
 // - the window's own surface (X11's shared-memory image): the program converts and scales
-//   each frame with the vector scaler (platform/scaler.h) and hands the X server the
+//   each frame with the vector scaler (platform/scaler/scaler.h) and hands the X server the
 //   finished picture, redrawing only what changed; no OpenGL is loaded;
 // - SDL's renderer, where a graphics processor draws: the screen is uploaded at 320 x 200,
 //   enlarged by whole multiples into an intermediate texture and scaled smoothly there.

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "platform/native/console_font.h"
-#include "platform/native/text_screen.h"
+#include "platform/text_screen/console_font.h"
+#include "platform/text_screen/text_screen.h"
 
 inline constexpr int kTextCellWidth = 9;
 inline constexpr int kTextCellHeight = 16;

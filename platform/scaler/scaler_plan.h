@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/scaler.h"
+#include "platform/scaler/scaler.h"
 
 inline constexpr int kScalerSourceWidth = 320;
 inline constexpr int kScalerSourceHeight = 200;

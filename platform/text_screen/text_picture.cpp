@@ -1,5 +1,5 @@
 // The text screen drawn in the font; see text_picture.h.
-#include "platform/native/text_picture.h"
+#include "platform/text_screen/text_picture.h"
 
 #include <algorithm>
 

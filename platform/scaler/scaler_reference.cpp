@@ -2,7 +2,7 @@
 // vector one must equal bit for bit.
 #include <algorithm>
 
-#include "platform/scaler_plan.h"
+#include "platform/scaler/scaler_plan.h"
 
 PictureRect fitPicture(int outputWidth, int outputHeight) {
     PictureRect rect;

@@ -1,5 +1,5 @@
 // The text screen's cells and cursor; see text_screen.h.
-#include "platform/native/text_screen.h"
+#include "platform/text_screen/text_screen.h"
 
 #include <cstring>
 

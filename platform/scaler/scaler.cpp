@@ -7,7 +7,7 @@
 // Compiled once per instruction set (SSSE3, SSE4, AVX2, AVX-512 and a plain fallback), the
 // widest one the processor supports chosen on the first call.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "platform/scaler.cpp"
+#define HWY_TARGET_INCLUDE "platform/scaler/scaler.cpp"
 #include "hwy/foreach_target.h"  // IWYU pragma: keep
 
 #include <cstddef>
@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "hwy/highway.h"
-#include "platform/scaler_plan.h"
+#include "platform/scaler/scaler_plan.h"
 
 #ifndef SMOKEDOTS_SCALER_SHARED
 #define SMOKEDOTS_SCALER_SHARED

@@ -5,7 +5,7 @@
 // character never matches). A PSF 2 font: a 32-byte header of little-endian words (magic
 // 72 b5 4a 86, version, header size, flags, glyph count, bytes a glyph, height, width),
 // the glyphs, and a table of UTF-8 strings, each glyph's ending at FF (FE for sequences).
-#include "platform/native/console_font.h"
+#include "platform/text_screen/console_font.h"
 
 #include <zlib.h>
 
