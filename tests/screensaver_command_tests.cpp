@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/screensaver_command.h"
+#include "platform/display/window/screensaver_input.h"
 
 namespace {
 
@@ -113,6 +114,25 @@ TEST(ScreensaverSettings, AControlByteCannotForgeALine) {
     EXPECT_EQ(read.scene, "ringsspeed=1");
     EXPECT_EQ(read.framesPerSecond, 35);
     EXPECT_EQ(parseScreensaverSettings(formatScreensaverSettings({"\n", 35})).scene, "galaxy");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ScreensaverPointer, AMoveOfMoreThanAFewPixelsEndsTheShow) {
+    struct Move {
+        int x, y;
+        bool ends;
+    };
+    const Move moves[] = {
+        {100, 100, false}, {104, 96, false}, {96, 104, false},
+        {105, 100, true},  {100, 95, true},  {0, 0, true},
+    };
+    for (const Move& move : moves) {
+        EXPECT_EQ(screensaverPointerMoved(100, 100, move.x, move.y), move.ends)
+            << move.x << "," << move.y;
+    }
 }
 
 }  // namespace

@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Makes the Windows installer from the folder the Windows zip is made of (tools/build-windows.sh
+# calls it with that folder and the installer's path): an MSI built with wixl (msitools) from
+# packaging/windows/smokedots.wxs, the bundled scenes listed by wixl-heat.
+#   tools/build-msi.sh STAGE_FOLDER OUTPUT.msi VERSION
+set -euo pipefail
+cd "$(dirname "$0")/.."
+if [ $# -ne 3 ]; then
+  echo "usage: tools/build-msi.sh STAGE_FOLDER OUTPUT.msi VERSION" >&2
+  exit 2
+fi
+stage=$(realpath "$1")
+output=$(realpath -m "$2")
+version=$3
+for tool in wixl wixl-heat; do
+  command -v "$tool" >/dev/null || { echo "build-msi: $tool is missing (package wixl; see tools/setup-debian.sh)" >&2; exit 1; }
+done
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# The scenes in Program Files\smokedots\scenes, one component each (wixl-heat).
+(cd "$stage" && find scenes -type f -name '*.scene' | LC_ALL=C sort |
+  wixl-heat --prefix "" --directory-ref INSTALLFOLDER --var var.Stage \
+    --component-group Scenes --win64) >"$work/scenes.wxs"
+# wixl finds the files by paths relative to the folder it runs in.
+(cd "$stage" && wixl --arch x64 -D Version="$version" -D Stage=. -D Win64=yes \
+  -o "$output" "$OLDPWD/packaging/windows/smokedots.wxs" "$work/scenes.wxs")
+echo "$output"
