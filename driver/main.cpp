@@ -48,6 +48,7 @@ void outOfMemory() {
 }  // namespace
 
 int main(int argumentCount, char** arguments) {
+    platformUtf8Arguments(argumentCount, arguments);
     memoryReserve = std::malloc(kReserveBytes);
     std::set_new_handler(outOfMemory);
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);

@@ -13,7 +13,13 @@ constexpr std::size_t kBlockAlignment = 64;
 
 // The block is released with std::free, like one from malloc.
 void* platformAllocateBlock(std::size_t bytes) {
+#ifdef _WIN32
+    // Windows' C runtime has no aligned allocation that std::free releases: its malloc
+    // gives 16-byte alignment, which the vector code (unaligned loads) works with too.
+    return std::malloc(bytes == 0 ? 1 : bytes);
+#else
     // aligned_alloc wants a size that is a multiple of the alignment.
     const std::size_t rounded = (bytes + kBlockAlignment - 1) / kBlockAlignment * kBlockAlignment;
     return std::aligned_alloc(kBlockAlignment, rounded == 0 ? kBlockAlignment : rounded);
+#endif
 }

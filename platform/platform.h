@@ -43,6 +43,11 @@ struct PlatformOptions {
     bool scriptFromStandardInput = false;
 };
 
+// The program's arguments in UTF-8, called first thing in main: Windows' C runtime hands
+// main its arguments in the ANSI code page, so there they are taken again from the wide
+// command line; elsewhere they stay as they are.
+void platformUtf8Arguments(int& count, char**& arguments);
+
 // Start and end. platformStart is called before any other service; a later call only
 // replaces the options. Before it, no display opens, frames are not paced, and
 // platformKeyWaiting reports a key (so that a loop run without a platform ends at once).

@@ -11,3 +11,8 @@ inline constexpr std::int64_t kNanosecondsPerDay = 24LL * 60 * 60 * 1'000'000'00
 // nanoseconds after local midnight. The count goes on past midnight instead of starting
 // again, and wraps modulo 2^32 as a 32-bit tick register would. Negative inputs count as 0.
 std::uint32_t ticksAt(std::int64_t startNs, std::int64_t elapsedNs);
+
+// The clocks behind the counter, from the machine (tick_clock.cpp): nanoseconds of a
+// monotonic clock, and of the local time of day now, counted from local midnight.
+std::int64_t tickClockMonotonicNs();
+std::int64_t tickClockSinceLocalMidnightNs();

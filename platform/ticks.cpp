@@ -1,18 +1,13 @@
 // The tick counter: 18.2 ticks per second from a monotonic clock, starting from the ticks
 // since local midnight and never restarting while the program runs, so that a show across
-// midnight is timed by its true length.
-#include <time.h>
-
+// midnight is timed by its true length. The clocks themselves are the machine's
+// (tick_clock.cpp in posix/ and windows/).
 #include "platform/platform.h"
 #include "platform/tick_clock.h"
 
 namespace {
 
 constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
-
-std::int64_t nanosecondsOf(const timespec& time) {
-    return static_cast<std::int64_t>(time.tv_sec) * kNanosecondsPerSecond + time.tv_nsec;
-}
 
 struct TickOrigin {
     std::int64_t sinceMidnightNs = 0;
@@ -21,16 +16,8 @@ struct TickOrigin {
 
 const TickOrigin& tickOrigin() {
     static const TickOrigin origin = [] {
-        timespec wall{};
-        timespec monotonic{};
-        clock_gettime(CLOCK_REALTIME, &wall);
-        clock_gettime(CLOCK_MONOTONIC, &monotonic);
-        tm local{};
-        localtime_r(&wall.tv_sec, &local);
-        const std::int64_t secondsSinceMidnight =
-            local.tm_hour * 3600LL + local.tm_min * 60LL + local.tm_sec;
-        return TickOrigin{secondsSinceMidnight * kNanosecondsPerSecond + wall.tv_nsec,
-                          nanosecondsOf(monotonic)};
+        const std::int64_t monotonicNs = tickClockMonotonicNs();
+        return TickOrigin{tickClockSinceLocalMidnightNs(), monotonicNs};
     }();
     return origin;
 }
@@ -47,7 +34,5 @@ std::uint32_t ticksAt(std::int64_t startNs, std::int64_t elapsedNs) {
 
 std::uint32_t platformReadTicks() {
     const TickOrigin& origin = tickOrigin();
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return ticksAt(origin.sinceMidnightNs, nanosecondsOf(now) - origin.monotonicNs);
+    return ticksAt(origin.sinceMidnightNs, tickClockMonotonicNs() - origin.monotonicNs);
 }

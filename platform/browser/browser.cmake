@@ -19,6 +19,7 @@ add_library(smokedots_platform STATIC
   posix/program_files.cpp
   quoted_path.cpp
   posix/text_file.cpp
+  posix/tick_clock.cpp
   ticks.cpp
   trial.cpp
   video_memory.cpp

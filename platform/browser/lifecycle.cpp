@@ -42,3 +42,5 @@ void platformExit(int status) {
 int platformNormalExitStatus() {
     return 0;
 }
+
+void platformUtf8Arguments(int&, char**&) {}  // the arguments are UTF-8 already

@@ -3,11 +3,10 @@
 // that scales them and feeds the encoder, so that the show's thread only copies a frame.
 #include "platform/capture/capture.h"
 
+#ifndef _WIN32
 #include <pthread.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
-#include <unistd.h>
+#endif
 
 #include <condition_variable>
 #include <cstring>
@@ -180,6 +179,9 @@ void runWorker() {
 // The worker takes no signal meant for the show (the show's thread waits for them); a
 // write into a closed pipe fails with EPIPE there (SIGPIPE is ignored).
 void startWorker() {
+#ifdef _WIN32
+    recorder.worker = std::thread(runWorker);  // Windows sends a process no signals
+#else
     sigset_t all;
     sigset_t previous;
     sigfillset(&all);
@@ -189,6 +191,7 @@ void startWorker() {
     pthread_sigmask(SIG_BLOCK, &all, &previous);
     recorder.worker = std::thread(runWorker);
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+#endif
 }
 
 void reportFailure(const char* what, const std::string& path, const std::string& reason) {
@@ -229,25 +232,18 @@ bool targetFor(const std::string& path, OutputTarget& target, std::string& error
     return outputTargetPrepare(target, path, prepared.folders, error);
 }
 
-using IdentityKey = std::tuple<dev_t, ino_t, std::string>;
+using IdentityKey = std::tuple<std::uint64_t, std::uint64_t, std::string>;
 
 IdentityKey keyOf(const OutputTarget& target) {
     const OutputIdentity identity = outputTargetIdentity(target);
     return {identity.device, identity.inode, identity.name};
 }
 
-// The null device takes the show's text and a recording alike without mixing them.
-bool isNullDevice(const struct stat& status) {
-    return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
-}
-
 // Why the prepared target cannot be written beside the script and standard output; empty
 // when it can.
 std::string clashOf(const OutputTarget& target) {
     if (!target.inPlace && !target.existed) return {};
-    struct stat output {};
-    if (fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == target.device &&
-        output.st_ino == target.inode && !isNullDevice(output)) {
+    if (outputTargetIsStandardOutput(target)) {
         return "it is standard output, where the show's text goes";
     }
     return {};
@@ -336,11 +332,9 @@ bool checkOutputFiles(const PlatformOptions& options, const char* scriptPath) {
                             platformQuotedPath(options.recordPath.c_str()).c_str());
         return false;
     }
-    struct stat script {};
-    const bool scriptKnown = scriptPath != nullptr && stat(scriptPath, &script) == 0;
     const auto isScript = [&](const OutputTarget& target) {
-        return scriptKnown && (target.inPlace || target.existed) &&
-               target.device == script.st_dev && target.inode == script.st_ino;
+        return scriptPath != nullptr && (target.inPlace || target.existed) &&
+               outputTargetIsFile(target, scriptPath);
     };
     std::set<IdentityKey> taken;
     for (int i = 0; i < 2; ++i) {

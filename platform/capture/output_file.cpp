@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -254,6 +255,20 @@ bool linkUnnamed(OutputFile& file, std::string& error) {
 }
 
 }  // namespace
+
+bool outputTargetIsFile(const OutputTarget& target, const char* path) {
+    struct stat file {};
+    return stat(path, &file) == 0 && target.device == file.st_dev && target.inode == file.st_ino;
+}
+
+bool outputTargetIsStandardOutput(const OutputTarget& target) {
+    struct stat output {};
+    if (fstat(STDOUT_FILENO, &output) != 0) return false;
+    // The null device takes the show's text and a recording alike without mixing them.
+    const bool nullDevice =
+        S_ISCHR(output.st_mode) && major(output.st_rdev) == 1 && minor(output.st_rdev) == 3;
+    return output.st_dev == target.device && output.st_ino == target.inode && !nullDevice;
+}
 
 OutputFolder::~OutputFolder() {
     if (descriptor >= 0) close(descriptor);

@@ -15,8 +15,7 @@
 // there during the show is never written through nor replaced.
 #pragma once
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,12 +30,15 @@ CaptureFormat captureFormatOfName(const std::string& path);
 // fallback, as it always has. unknown when nothing says.
 CaptureFormat captureFormatOfTarget(const std::string& path, CaptureFormat fallback);
 
-// A folder held open (O_PATH) from the check to the commit; shared by the targets in it.
+// A folder held open (O_PATH; on Windows a handle that keeps it from being renamed or
+// removed) from the check to the commit; shared by the targets in it. Device and inode
+// are a Windows file's volume serial number and file index.
 struct OutputFolder {
     int descriptor = -1;
-    std::string path;  // resolved, for pathconf and for FFmpeg when /proc is missing
-    dev_t device = 0;
-    ino_t inode = 0;
+    void* handle = nullptr;  // Windows
+    std::string path;        // resolved, for pathconf and for FFmpeg when /proc is missing
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     ~OutputFolder();
 };
 using OutputFolders = std::vector<std::shared_ptr<OutputFolder>>;
@@ -44,8 +46,8 @@ using OutputFolders = std::vector<std::shared_ptr<OutputFolder>>;
 // Which file a target is: an existing file or device by its device and inode, a new one
 // by its folder's and its name.
 struct OutputIdentity {
-    dev_t device = 0;
-    ino_t inode = 0;
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
     std::string name;  // empty for an existing file
     bool operator==(const OutputIdentity&) const = default;
 };
@@ -57,8 +59,8 @@ struct OutputTarget {
     std::shared_ptr<OutputFolder> folder;  // where a regular or new file goes
     std::string name;                      // its name in folder
     bool existed = false;                  // a regular file stood there
-    dev_t device = 0;                      // of the existing file, or of the device
-    ino_t inode = 0;
+    std::uint64_t device = 0;              // of the existing file, or of the device
+    std::uint64_t inode = 0;
 };
 
 // Resolves and checks target: it is no directory, its folder exists and takes a new file
@@ -74,6 +76,11 @@ bool outputFileCheck(const std::string& target, std::string& error);
 
 // True when a and b name the same file, existing or not (hard and symbolic links count).
 bool sameOutputFile(const std::string& a, const std::string& b);
+
+// True when the existing file or device of the prepared target is the file at path (the
+// script), or standard output (the null device excepted, which takes anything).
+bool outputTargetIsFile(const OutputTarget& target, const char* path);
+bool outputTargetIsStandardOutput(const OutputTarget& target);
 
 struct OutputFile {
     OutputTarget target;

@@ -147,3 +147,5 @@ int platformNormalExitStatus() {
     if (videoDisplayFailed()) return 1;  // the display's connection was lost
     return captureFailed() ? kExitStatusWriteFailed : 0;
 }
+
+void platformUtf8Arguments(int&, char**&) {}  // the arguments are UTF-8 already

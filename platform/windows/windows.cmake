@@ -1,0 +1,60 @@
+# The machine's services on Windows (cross-built with mingw-w64, tools/build-windows.sh):
+# this room's files for the console, the keyboard, the start and end of the process, the
+# files, the modules, the video service and the output files; the shared files at the top
+# (ticks, frame pacing, memory, quoted paths, trials, colours, video memory, instruction
+# sets); the scaler and the text screen; the captures as on Linux but GIF only, and PNG
+# images through native/image_file.cpp, which is plain libpng.
+find_package(PNG REQUIRED)
+find_package(GIF REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(Threads REQUIRED)
+find_package(hwy REQUIRED)
+
+# The window back end: none until the SDL2 window is built for Windows. A list that the
+# window's sources replace, with the libraries they need in SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES.
+set(SMOKEDOTS_WINDOWS_WINDOW_SOURCES windows/no_window.cpp CACHE INTERNAL "")
+set(SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES "" CACHE INTERNAL "")
+
+add_library(smokedots_platform STATIC
+  windows/background_job.cpp
+  colour.cpp
+  windows/console.cpp
+  text_screen/console_font.cpp
+  cpu_targets.cpp
+  windows/file_service.cpp
+  frame_pacing.cpp
+  native/image_file.cpp
+  windows/keyboard.cpp
+  windows/lifecycle.cpp
+  memory.cpp
+  windows/modules.cpp
+  windows/program_files.cpp
+  windows/terminal_mode.cpp
+  quoted_path.cpp
+  scaler/scaler.cpp
+  scaler/scaler_reference.cpp
+  windows/text_file.cpp
+  text_screen/text_picture.cpp
+  text_screen/text_screen.cpp
+  windows/tick_clock.cpp
+  ticks.cpp
+  trial.cpp
+  video_memory.cpp
+  windows/video.cpp
+  windows/wide_path.cpp
+  capture/capture.cpp
+  capture/gif_encoder.cpp
+  capture/gif_pacing.cpp
+  windows/output_file.cpp
+  capture/screenshot.cpp
+  windows/video_encoder.cpp
+  ${SMOKEDOTS_WINDOWS_WINDOW_SOURCES})
+target_link_libraries(smokedots_platform PRIVATE PNG::PNG GIF::GIF ZLIB::ZLIB Threads::Threads
+                      shell32 ${SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES})
+get_target_property(hwy_include_dirs hwy::hwy INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(smokedots_platform PUBLIC ${hwy_include_dirs})
+add_library(smokedots_highway INTERFACE)
+target_include_directories(smokedots_highway INTERFACE ${hwy_include_dirs})
+target_link_libraries(smokedots_highway INTERFACE smokedots_platform)
+# The window is linked in: there is no module to build.
+add_custom_target(smokedots_modules)
