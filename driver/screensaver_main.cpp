@@ -65,6 +65,7 @@ std::string sceneScript(const ScreensaverSettings& settings) {
 }  // namespace
 
 int main(int argumentCount, char** arguments) {
+    platformUtf8Arguments(argumentCount, arguments);
     const ScreensaverCommand command =
         parseScreensaverCommand(std::vector<std::string>(arguments + 1, arguments + argumentCount));
     if (command.mode == ScreensaverMode::invalid) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Makes the Windows installer from the folder the Windows zip is made of (tools/build-windows.sh
 # calls it with that folder and the installer's path): an MSI built with wixl (msitools) from
-# packaging/windows/smokedots.wxs, the bundled scenes listed by wixl-heat.
+# packaging/windows/smokedots.wxs, the zip's other files listed by wixl-heat.
 #   tools/build-msi.sh STAGE_FOLDER OUTPUT.msi VERSION
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -17,11 +17,10 @@ for tool in wixl wixl-heat; do
 done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-# The scenes in Program Files\smokedots\scenes, one component each (wixl-heat).
-(cd "$stage" && find scenes -type f -name '*.scene' | LC_ALL=C sort |
+# Every file of the zip but the programs (named in the .wxs), one component each.
+(cd "$stage" && find ./* -type f ! -name '*.exe' ! -name '*.scr' | sed 's|^\./||' | LC_ALL=C sort |
   wixl-heat --prefix "" --directory-ref INSTALLFOLDER --var var.Stage \
-    --component-group Scenes --win64) >"$work/scenes.wxs"
+    --component-group Files --win64) >"$work/files.wxs"
 # wixl finds the files by paths relative to the folder it runs in.
 (cd "$stage" && wixl --arch x64 -D Version="$version" -D Stage=. -D Win64=yes \
-  -o "$output" "$OLDPWD/packaging/windows/smokedots.wxs" "$work/scenes.wxs")
-echo "$output"
+  -o "$output" "$OLDPWD/packaging/windows/smokedots.wxs" "$work/files.wxs")

@@ -137,4 +137,6 @@ sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed "s/@VERSION@/$version/g; s/\$/\r/" packaging/windows/README.txt >"$stage/README.txt"
 rm -f "$build/$name.zip"
 (cd "$build" && zip -q -r -X "$name.zip" "$name")
+# The installer beside the zip, from the same files (tools/build-msi.sh).
+tools/build-msi.sh "$stage" "$build/$name.msi" "$version"
 echo "$build/$name.zip"

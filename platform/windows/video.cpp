@@ -1,9 +1,10 @@
 // Video modes, video memory, the colour table and presentation on Windows. The display
 // back end is the window or none (video memory only): the terminal display is not
-// offered on Windows, and drawing into another program's window (--window-id, --root) is
-// an X11 service. Every presented frame goes to the display and to the recorder, is
-// counted, and is held to the show's pace by an absolute deadline on the performance
-// counter, without relying on the display's refresh.
+// offered on Windows. Given another program's window by its handle (--window-id, the
+// screensaver's preview), the show draws into it from the start and the console is quiet;
+// Windows has no root window to draw on (--root). Every presented frame goes to the display and to
+// the recorder, is counted, and is held to the show's pace by an absolute deadline on the
+// performance counter, without relying on the display's refresh.
 //
 // The window opens at start-up, shows the text screen (mode 0x03) before and after the
 // show, and stays open across the mode switches until the process ends.
@@ -91,6 +92,24 @@ void showTextScreen(bool force) {
     windowShowText(textPixels.data());
     textChangesShown = screen->changes;
     textShownOnce = true;
+}
+
+// Another program's window that cannot be drawn into ends the program at once: a
+// screensaver's preview that nobody can see must not run on unseen.
+void openForeignWindowAtStart(const PlatformOptions& options) {
+    windowStartTried = true;
+    WindowHooks hooks;
+    hooks.restoreTerminal = terminalModeRestore;
+    hooks.endingSignal = platformEndingSignal;
+    if (!windowOpen(options, hooks)) {
+        const std::string window =
+            options.rootWindow ? std::string("root") : std::to_string(options.foreignWindow);
+        platformReportError("cannot draw into the window %s: %s", window.c_str(),
+                            platformEscapedPath(windowOpenError()).c_str());
+        platformExit(kExitForeignWindowFailed);
+    }
+    windowFromStart = true;
+    activeDisplay = ActiveDisplay::window;
 }
 
 void openWindowAtStart(const PlatformOptions& options) {
@@ -308,13 +327,10 @@ void videoStart(const PlatformOptions& options) {
     activeOptions = options;
     started = true;
     if (options.display != DisplayKind::window || activeTrial() != nullptr) return;
-    // Another program's window is an X11 service: asked for, the program ends at once, as
-    // the Linux build does when it cannot draw there.
     if (drawsIntoForeignWindow()) {
-        platformReportError(
-            "drawing into another program's window (--window-id, --root) is "
-            "not available on Windows");
-        platformExit(kExitForeignWindowFailed);
+        consoleSetQuiet();
+        if (!windowStartTried) openForeignWindowAtStart(activeOptions);
+        return;
     }
     if (!windowStartTried) openWindowAtStart(activeOptions);
 }

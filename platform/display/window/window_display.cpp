@@ -22,7 +22,7 @@
 // the X parts (window_x11_absent.cpp stands in for the watch).
 //
 // A screensaver's show (options.endsOnMouse) also ends on a click or on a mouse move of
-// more than a few pixels from where the pointer stood when the window opened.
+// more than a few pixels from where the window first saw the pointer.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #ifndef _WIN32
@@ -62,8 +62,10 @@ struct WindowState {
     SDL_Rect windowed{};            // where the window was before fullscreen by hand
     bool cursorShown = true;
     Uint64 lastMotionMs = 0;
-    // A screensaver's show: where the pointer stood when the window opened.
+    // A screensaver's show: where the pointer stood when the window first saw it (a window
+    // opening may itself move the pointer, so the place before it counts for nothing).
     bool endsOnMouse = false;
+    bool pointerSeen = false;
     int pointerStartX = 0;
     int pointerStartY = 0;
     // The text screen while it is shown, and whether the window needs it drawn again.
@@ -282,7 +284,11 @@ void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
                 int x = 0;
                 int y = 0;
                 SDL_GetGlobalMouseState(&x, &y);
-                if (screensaverPointerMoved(w.pointerStartX, w.pointerStartY, x, y)) {
+                if (!w.pointerSeen) {
+                    w.pointerSeen = true;
+                    w.pointerStartX = x;
+                    w.pointerStartY = y;
+                } else if (screensaverPointerMoved(w.pointerStartX, w.pointerStartY, x, y)) {
                     ++input.keysPressed;
                 }
             }
@@ -354,7 +360,6 @@ bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHook
     SDL_ShowWindow(w.window);
     w.lastMotionMs = SDL_GetTicks64();
     w.endsOnMouse = options.endsOnMouse;
-    SDL_GetGlobalMouseState(&w.pointerStartX, &w.pointerStartY);
     if (options.fullscreen) setFullscreen(w, true);
     return true;
 }
