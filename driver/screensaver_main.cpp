@@ -54,12 +54,11 @@ int runSettings(const ScreensaverCommand& command, ScreensaverSettings settings)
     return 0;
 }
 
-// The scene's script; the default scene when the chosen one has gone since it was chosen,
-// so that the screensaver still shows something.
-std::string sceneScript(const ScreensaverSettings& settings) {
-    const std::string chosen = platformScriptPath(settings.scene.c_str());
-    if (platformFileStamp(chosen.c_str()).exists) return chosen;
-    return platformScriptPath(ScreensaverSettings{}.scene.c_str());
+// The default scene when the chosen one has gone since it was chosen, so that the
+// screensaver still shows something.
+void keepToAScene(ScreensaverSettings& settings) {
+    if (platformFileStamp(platformScriptPath(settings.scene.c_str()).c_str()).exists) return;
+    settings.scene = ScreensaverSettings{}.scene;
 }
 
 }  // namespace
@@ -74,11 +73,11 @@ int main(int argumentCount, char** arguments) {
     }
     int status = 0;
     if (platformScreensaverHandOver(status)) return status;
-    const ScreensaverSettings settings =
-        parseScreensaverSettings(platformReadScreensaverSettings());
+    ScreensaverSettings settings = parseScreensaverSettings(platformReadScreensaverSettings());
     if (command.mode == ScreensaverMode::settings) return runSettings(command, settings);
 
-    const std::string script = sceneScript(settings);
+    keepToAScene(settings);
+    const std::string script = platformScriptPath(settings.scene.c_str());
     PlatformOptions options;
     options.displayChosen = true;
     options.framesPerSecond = settings.framesPerSecond;

@@ -149,7 +149,8 @@ case_screensaver_preview() {
   [ "$status" = 0 ] || { fail "the preview ended with status $status"; return 1; }
 }
 
-# /c: the dialog saves a choice (the second scene, the fastest speed) that /s then uses.
+# /c: the dialog saves a choice (the second scene, the fastest speed) that /s then uses;
+# a scene gone since gives the default one.
 case_screensaver_settings() {
   rm -f "$appdata/smokedots/screensaver.ini"
   (cd "$folder" && exec wine smokedots.scr /c >/dev/null 2>"$work/err") &
@@ -174,6 +175,15 @@ case_screensaver_settings() {
   local window
   window=$(find_window "smokedots - $second")
   [ -n "$window" ] || { fail "the screensaver did not show the chosen scene"; return 1; }
+  press "$window" space
+  wait_exit "$show_pid" 10
+  show_pid=
+  # A scene that has gone since it was chosen: the default scene rather than no show.
+  printf '[screensaver]\r\nscene=gone\r\n' >"$appdata/smokedots/screensaver.ini"
+  (cd "$folder" && exec wine smokedots.scr /s >/dev/null 2>"$work/err") &
+  show_pid=$!
+  window=$(find_window "smokedots - galaxy")
+  [ -n "$window" ] || { fail "a scene that has gone gave no show"; return 1; }
   press "$window" space
   wait_exit "$show_pid" 10
   show_pid=
