@@ -127,6 +127,12 @@ void readOptions(int argumentCount, char** arguments, CommandLine& line) {
             return;
         }
         const OptionRow& entry = table[static_cast<std::size_t>(row)];
+        // BSD's getopt_long (Windows' C runtime) also answers ':' for a value given to an
+        // option that takes none, as "--check=yes".
+        if (code == ':' && entry.value != OptionValue::required) {
+            line.error = longOptionMistake(current);
+            return;
+        }
         if (code == ':') {
             line.error = "option " + platformQuotedPath(typedOption(current, optopt).c_str()) +
                          " needs a value, as in --" + entry.name + "=...";

@@ -135,8 +135,28 @@ done <"$build/program/windows-files.txt"
 cp examples/*.scene "$stage/scenes/"
 sed 's/$/\r/' LICENSE >"$stage/LICENSE.txt"
 sed "s/@VERSION@/$version/g; s/\$/\r/" packaging/windows/README.txt >"$stage/README.txt"
+# The text screen's font comes from Debian's console-setup: its notice goes with it.
+fonts=/usr/share/doc/console-setup-linux/copyright.fonts.gz
+if [ -e "$stage/Uni2-VGA16.psf.gz" ] && [ -e "$fonts" ]; then
+  {
+    echo "Uni2-VGA16.psf.gz, the font of the text screen, is Debian's console font (console-setup),"
+    echo "made from u_vga16.bdf, under these terms:"
+    echo
+    zcat "$fonts" | awk '/^== u_vga16.bdf/ { on = 1; next } on && /^== / { exit } on'
+  } | sed 's/$/\r/' >"$stage/FONT-LICENSE.txt"
+fi
 rm -f "$build/$name.zip"
 (cd "$build" && zip -q -r -X "$name.zip" "$name")
-# The installer beside the zip, from the same files (tools/build-msi.sh).
-tools/build-msi.sh "$stage" "$build/$name.msi" "$version"
+
+# Further packages of the same files (an installer): each step is run as
+#   STEP STAGE_FOLDER BUILD_FOLDER VERSION
+# after the zip, and says on standard error what it made. The zip's path stays the last
+# line of standard output.
+packaging_steps=(tools/build-msi.sh)  # the MSI
+for step in "${packaging_steps[@]}"; do
+  "$step" "$stage" "$build" "$version" >&2 || {
+    echo "build-windows: $step failed" >&2
+    exit 1
+  }
+done
 echo "$build/$name.zip"

@@ -10,7 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick tmux python3-pil
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg gifsicle
-  scdoc help2man man-db dpkg-dev file zip
+  scdoc help2man man-db dpkg-dev file zip unzip
   emscripten node-acorn binaryen chromium
   lintian desktop-file-utils appstream mandoc console-setup-linux
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 wine
@@ -49,6 +49,10 @@ if ! grep -rqsE '^(deb-src|Types:.*deb-src)' /etc/apt/sources.list /etc/apt/sour
   if [ "$update_needed" = yes ]; then
     echo "setup: added deb-src entries for the machine's own apt sources ($deb_src_list.*)"
   fi
+fi
+# Entries without their index (added, but apt-get update not run since) need it too.
+if ! apt-cache showsrc --only-source libsdl2 2>/dev/null | grep -q '^Package:'; then
+  update_needed=yes
 fi
 
 missing=()

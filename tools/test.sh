@@ -25,6 +25,9 @@ ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 stage "Debian package: built with the distribution's flags, checked, installed, run and removed"
 SMOKEDOTS_JOBS=$jobs tools/package-check.sh
 
+stage "Windows build (mingw) and its tests under Wine"
+SMOKEDOTS_JOBS=$jobs tools/windows-check.sh build/smokedots
+
 stage "sanitizer build and tests"
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSMOKEDOTS_SANITIZE=ON \
   -DSMOKEDOTS_TESTS=ON -DSMOKEDOTS_BENCH=OFF

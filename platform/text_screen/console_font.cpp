@@ -9,9 +9,14 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace {
 
@@ -189,7 +194,15 @@ bool parseConsoleFont(const std::string& bytes, ConsoleFont& font, std::string& 
 }
 
 bool loadConsoleFont(const char* path, ConsoleFont& font, std::string& error) {
+#ifdef _WIN32
+    // The UTF-8 path through the wide call: the narrow one reads it in the ANSI code page.
+    std::vector<wchar_t> wide(static_cast<std::size_t>(
+        std::max(1, MultiByteToWideChar(CP_UTF8, 0, path, -1, nullptr, 0))));
+    MultiByteToWideChar(CP_UTF8, 0, path, -1, wide.data(), static_cast<int>(wide.size()));
+    gzFile file = gzopen_w(wide.data(), "rb");  // reads plain files as they are
+#else
     gzFile file = gzopen(path, "rb");  // reads plain files as they are
+#endif
     if (file == nullptr) {
         error = errno != 0 ? std::strerror(errno) : "cannot be opened";
         return false;

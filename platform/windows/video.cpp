@@ -10,6 +10,8 @@
 // show, and stays open across the mode switches until the process ends.
 #include <windows.h>
 
+#include <timeapi.h>
+
 #include <cstdlib>
 #include <string>
 #include <string_view>
@@ -39,6 +41,7 @@ PlatformOptions activeOptions = platformOptionsBeforeStart();
 bool started = false;
 
 FramePacing pacing;
+bool fineTimer = false;     // the system timer at 1 ms while the show runs
 double paceScale = 1.0;     // platformSetPaceScale
 bool framesUnseen = false;  // platformSetFramesUnseen
 std::uint64_t framesPresented = 0;
@@ -132,8 +135,9 @@ std::int64_t monotonicNowNs() {
     return tickClockMonotonicNs();
 }
 
-// Sleep's granularity is the system timer's (often 15.6 ms, 1 ms once timeBeginPeriod
-// asks for it): the last stretch before the deadline is spent yielding instead.
+// Sleep's granularity is the system timer's: 15.6 ms unless a program asks for 1 ms
+// (timeBeginPeriod), as the show does while it runs; the last stretch before the deadline
+// is spent yielding instead.
 void sleepUntil(std::int64_t deadlineNs) {
     constexpr std::int64_t kSpinNs = 2'000'000;
     for (;;) {
@@ -216,6 +220,7 @@ void enterGraphics() {
     const PlatformOptions& options = activeOptions;
     terminalModeShowBegins();
     showBegan = true;
+    if (!fineTimer) fineTimer = timeBeginPeriod(1) == TIMERR_NOERROR;
     if (started) {
         // The recorder says itself why it cannot record (the output files were checked
         // before the show, so only a change since then gets here), before a display covers
@@ -244,6 +249,8 @@ void leaveGraphics() {
     if (recording) recorderClose(colourTable);
     recording = false;
     terminalModeShowEnds();
+    if (fineTimer) timeEndPeriod(1);
+    fineTimer = false;
     // Said once the terminal is back, before the report.
     if (displayFailed) {
         platformReportError("%s; the show has ended", platformEscapedPath(windowFailure()).c_str());

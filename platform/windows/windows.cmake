@@ -55,7 +55,9 @@ add_library(smokedots_platform STATIC
   windows/video_encoder.cpp
   ${SMOKEDOTS_WINDOWS_WINDOW_SOURCES})
 target_link_libraries(smokedots_platform PRIVATE PNG::PNG GIF::GIF ZLIB::ZLIB Threads::Threads
-                      shell32 ${SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES})
+                      shell32 winmm ${SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES})
+# windows.h without its min and max macros, which std::min and std::max would meet.
+target_compile_definitions(smokedots_platform PRIVATE NOMINMAX)
 get_target_property(hwy_include_dirs hwy::hwy INTERFACE_INCLUDE_DIRECTORIES)
 target_include_directories(smokedots_platform PUBLIC ${hwy_include_dirs})
 add_library(smokedots_highway INTERFACE)
