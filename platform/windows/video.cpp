@@ -104,10 +104,12 @@ void openForeignWindowAtStart(const PlatformOptions& options) {
     WindowHooks hooks;
     hooks.restoreTerminal = terminalModeRestore;
     hooks.endingSignal = platformEndingSignal;
+    if (options.rootWindow && options.foreignWindow == 0) {
+        platformReportError("--root is not available on Windows: it has no root window to draw on");
+        platformExit(kExitForeignWindowFailed);
+    }
     if (!windowOpen(options, hooks)) {
-        const std::string window =
-            options.rootWindow ? std::string("root") : std::to_string(options.foreignWindow);
-        platformReportError("cannot draw into the window %s: %s", window.c_str(),
+        platformReportError("cannot draw into the window 0x%lx: %s", options.foreignWindow,
                             platformEscapedPath(windowOpenError()).c_str());
         platformExit(kExitForeignWindowFailed);
     }
