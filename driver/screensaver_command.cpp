@@ -6,7 +6,9 @@
 
 namespace {
 
-// A window handle as Windows writes it (decimal), or in 0x hexadecimal; 0 when it is none.
+// A window handle as Windows writes it (decimal), or in 0x hexadecimal. Windows' window
+// handles fit in 32 bits, also for 64-bit programs; anything larger is no window.
+constexpr std::uintptr_t kLargestWindowHandle = 0xFFFFFFFF;
 bool parseWindow(const std::string& text, std::uintptr_t& window) {
     int base = 10;
     std::size_t start = 0;
@@ -18,7 +20,10 @@ bool parseWindow(const std::string& text, std::uintptr_t& window) {
     const char* last = text.data() + text.size();
     std::uintptr_t value = 0;
     const auto [end, error] = std::from_chars(first, last, value, base);
-    if (error != std::errc() || end != last || first == last || value == 0) return false;
+    if (error != std::errc() || end != last || first == last || value == 0 ||
+        value > kLargestWindowHandle) {
+        return false;
+    }
     window = value;
     return true;
 }

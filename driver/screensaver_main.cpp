@@ -86,7 +86,7 @@ int main(int argumentCount, char** arguments) {
         options.fullscreen = true;
         options.endsOnMouse = true;
     } else {
-        // Windows' handles fit in 32 bits, also in 64-bit programs.
+        // A handle of at most 32 bits (parseScreensaverCommand).
         options.foreignWindow = static_cast<unsigned long>(command.window);
     }
     platformStart(options);

@@ -28,7 +28,7 @@ TEST(ScreensaverCommand, TheFormsWindowsUses) {
         {{"/p", "1234"}, ScreensaverMode::preview, 1234},
         {{"/p:1234"}, ScreensaverMode::preview, 1234},
         {{"/P", "0x2A"}, ScreensaverMode::preview, 42},
-        {{"/p", "18446744073709551615"}, ScreensaverMode::preview, UINTPTR_MAX},
+        {{"/p", "4294967295"}, ScreensaverMode::preview, 0xFFFFFFFF},
     };
     for (const CommandCase& c : cases) {
         const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
@@ -46,7 +46,8 @@ TEST(ScreensaverCommand, MistakesAreRefusedWithAReason) {
         {"/p", "0"},                        // no window
         {"/p", "-5"},                       // not a handle
         {"/p", "12x"},                      // trailing junk
-        {"/p", "99999999999999999999999"},  // beyond any handle
+        {"/p", "99999999999999999999999"},  // beyond any number
+        {"/p", "4294967296"},               // beyond 32 bits
         {"/s", "1234"},                     // a show takes none
         {"/s:1234"},
         {"/x"},            // an unknown switch
