@@ -34,7 +34,7 @@ fi
 source_of() {
   local package=$1 folder
   mkdir -p "$deps/src/$package"
-  folder=$(find "$deps/src/$package" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+  folder=$(find -L "$deps/src/$package" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   if [ -z "$folder" ]; then
     (cd "$deps/src/$package" && apt-get source -qq --download-only "$package" >/dev/null 2>&1 &&
       dpkg-source -q -x ./*.dsc >/dev/null 2>&1) || {
@@ -42,7 +42,7 @@ source_of() {
         "(tools/setup-debian.sh)?" >&2
       exit 1
     }
-    folder=$(find "$deps/src/$package" -mindepth 1 -maxdepth 1 -type d | head -n 1)
+    folder=$(find -L "$deps/src/$package" -mindepth 1 -maxdepth 1 -type d | head -n 1)
   fi
   echo "$folder"
 }
@@ -110,6 +110,17 @@ CONFIG
 }
 
 build_libraries
+# GoogleTest for the test programs of -DSMOKEDOTS_TESTS=ON, from Debian's libgtest-dev
+# (its sources in /usr/src/googletest).
+case " $* " in
+  *" -DSMOKEDOTS_TESTS=ON "*)
+    if [ ! -e "$deps/googletest.done" ]; then
+      mkdir -p "$deps/src/googletest"
+      ln -sfn /usr/src/googletest "$deps/src/googletest/googletest"
+      cmake_library googletest -DBUILD_GMOCK=OFF -DINSTALL_GTEST=ON
+    fi
+    ;;
+esac
 if [ "${1:-}" = --deps ]; then
   echo "build-windows: the libraries are in $prefix"
   exit 0

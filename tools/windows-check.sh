@@ -27,7 +27,7 @@ for tool in wine wineserver Xvfb unzip /usr/bin/python3; do
   fi
 done
 
-zip=$(tools/build-windows.sh | tail -n 1)
+zip=$(tools/build-windows.sh -DSMOKEDOTS_TESTS=ON | tail -n 1)
 [ -f "$zip" ] || { echo "windows-check: the Windows build made no zip" >&2; exit 1; }
 
 work=$(mktemp -d)
@@ -164,6 +164,16 @@ both picture-text --picture=2 ring.txt
 compare picture-text "--picture of a text drawing"
 both picture-png --picture=3 ring-alpha.png
 compare picture-png "--picture of a PNG drawing"
+# The transcripts kept with the tests: galaxy's console text up to the start prompt, and
+# the explainer's text of its scene.
+transcript=tests/data/galaxy.transcript
+if head -c "$(wc -c <"$transcript")" "$work/windows/show-galaxy.out" | cmp -s - "$transcript"; then
+  pass
+else
+  fail "galaxy.scene: the console text differs from $transcript"
+fi
+cmp -s "$work/windows/explain.out" tests/data/explain.transcript && pass ||
+  fail "--explain: the text differs from tests/data/explain.transcript"
 both help --help
 # Only where the scenes are differs (the folders of each machine).
 sed -i -e '/^The bundled scenes are in /d' -e '/^Your own scenes are looked for first, in /d' \
@@ -327,6 +337,24 @@ for check in script_examples command_line gif_record start_frame; do
     fail "tests/e2e/$check.sh through Wine: $(grep -m 3 FAIL "$work/$check.log")"
   fi
 done
+
+# The test programs that hold on Windows (tests/windows.cmake: the whole-show regressions,
+# the vector code on every instruction set the processor has), cross-built and run under
+# Wine; each of their tests counts.
+program_folder=$(dirname "$zip")/program
+while IFS= read -r name; do
+  [ -n "$name" ] || continue
+  log=$work/$name.log
+  (cd "$program_folder" && wine "tests/$name.exe") >"$log" 2>&1
+  status=$?
+  ran=$(sed -n 's/^\[  PASSED  \] \([0-9]*\) tests\?\..*/\1/p' "$log" | tr -d '\r')
+  broke=$(sed -n 's/^\[  FAILED  \] \([0-9]*\) tests\?, listed below:.*/\1/p' "$log" | tr -d '\r')
+  passed=$((passed + ${ran:-0}))
+  if [ "$status" -ne 0 ] || [ -z "$ran" ]; then
+    failed=$((failed + ${broke:-1}))
+    echo "FAIL: $name under Wine (status $status): $(grep -m 5 FAILED "$log")"
+  fi
+done <"$program_folder/windows-tests.txt"
 
 echo "windows tests: $passed passed, $failed failed"
 mkdir -p build/counts
