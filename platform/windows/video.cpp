@@ -128,6 +128,9 @@ void openWindowAtStart(const PlatformOptions& options) {
     }
     windowFromStart = true;
     activeDisplay = ActiveDisplay::window;
+    // A screensaver's window stays black until the show: the text screen is for a person
+    // who started the program, not for a screen left alone.
+    if (options.endsOnMouse) return;
     loadTextFont();
     consoleUseTextScreen();
     showTextScreen(true);

@@ -107,6 +107,28 @@ case_window_without_console() {
   [ "$status" = 0 ] || { fail "status $status after the report's key"; return 1; }
 }
 
+# F11 and Alt+Enter switch the window to full screen and back, the show going on.
+case_window_fullscreen_keys() {
+  (cd "$folder" && exec wine smokedotsw.exe --scale=1 galaxy >/dev/null 2>"$work/err") &
+  show_pid=$!
+  local window x y
+  window=$(find_window 'smokedots - galaxy')
+  [ -n "$window" ] || { fail "no window"; return 1; }
+  wait_for_colour "$window" || { fail "the show did not start"; return 1; }
+  read -r x y _ _ < <(geometry "$window")
+  local key
+  for key in F11 alt+Return; do
+    press "$window" "$key"
+    wait_for_geometry "$window" "0 0 $screen" || { fail "$key: not full screen"; return 1; }
+    press "$window" "$key"
+    wait_for_geometry "$window" "$x $y 320 240" || { fail "$key: not back in the window"; return 1; }
+  done
+  kill -0 "$show_pid" 2>/dev/null || { fail "the switches ended the show"; return 1; }
+  press_until_exit "$window" space "$show_pid" 10
+  show_pid=
+  [ "$status" = 0 ] || { fail "status $status"; return 1; }
+}
+
 # screensaver_show WAY: /s covers the screen and ends on a key or on a mouse move.
 screensaver_show() {
   xdotool mousemove 200 200
@@ -222,7 +244,8 @@ case_installer() {
 
 passed=0
 failed=0
-for case in window_prompt_show_report window_without_console screensaver_ends_on_key \
+for case in window_prompt_show_report window_without_console window_fullscreen_keys \
+  screensaver_ends_on_key \
   screensaver_ends_on_mouse screensaver_preview screensaver_settings installer; do
   started=$SECONDS
   if "case_$case"; then
