@@ -129,6 +129,22 @@ case_window_fullscreen_keys() {
   [ "$status" = 0 ] || { fail "status $status"; return 1; }
 }
 
+# The close button ends the show, and the program without waiting on the report: status 0.
+case_window_close_button() {
+  x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/close_window.exe" \
+    "$source_dir/tests/windows/close_window.cpp" || { fail "the closing program did not build"; return 1; }
+  (cd "$folder" && exec wine smokedotsw.exe --scale=1 galaxy >/dev/null 2>"$work/err") &
+  show_pid=$!
+  local window
+  window=$(find_window 'smokedots - galaxy')
+  [ -n "$window" ] || { fail "no window"; return 1; }
+  wait_for_colour "$window" || { fail "the show did not start"; return 1; }
+  wine "$work/close_window.exe" 'smokedots - galaxy' || { fail "no window to close"; return 1; }
+  wait_exit "$show_pid" 10
+  show_pid=
+  [ "$status" = 0 ] || { fail "status $status after the close button"; return 1; }
+}
+
 # screensaver_show WAY: /s covers the screen and ends on a key or on a mouse move.
 screensaver_show() {
   xdotool mousemove 200 200
@@ -244,7 +260,7 @@ case_installer() {
 
 passed=0
 failed=0
-for case in window_prompt_show_report window_without_console window_fullscreen_keys \
+for case in window_prompt_show_report window_without_console window_fullscreen_keys window_close_button \
   screensaver_ends_on_key \
   screensaver_ends_on_mouse screensaver_preview screensaver_settings installer; do
   started=$SECONDS
