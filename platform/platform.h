@@ -35,8 +35,8 @@ struct PlatformOptions {
     // On Windows the window is a handle (HWND): the screensaver's preview.
     unsigned long foreignWindow = 0;
     bool rootWindow = false;
-    // A screensaver's show in its own window: a click or a mouse move of more than a few
-    // pixels also counts as a key.
+    // A screensaver's show in its own window: any key ends it (a modifier alone or F11
+    // too), and so do a click and a mouse move of more than a few pixels.
     bool endsOnMouse = false;
     // The script is read from standard input ("-"), so no key can come from there, as
     // when standard input is not a terminal.

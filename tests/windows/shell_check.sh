@@ -159,7 +159,7 @@ screensaver_show() {
   sleep 1
   kill -0 "$show_pid" 2>/dev/null || { fail "a small mouse move ended the screensaver"; return 1; }
   if [ "$1" = key ]; then
-    press "$window" space
+    press "$window" Shift_L  # any key, a modifier alone too
   else
     xdotool mousemove 240 230
   fi

@@ -21,8 +21,9 @@
 // lost, SDL is never called again for the window. On Windows the same code runs without
 // the X parts (window_x11_absent.cpp stands in for the watch).
 //
-// A screensaver's show (options.endsOnMouse) also ends on a click or on a mouse move of
-// more than a few pixels from where the window first saw the pointer.
+// A screensaver's show (options.endsOnMouse) ends on any key, a modifier alone too, on a
+// click, or on a mouse move of more than a few pixels from where the window first saw the
+// pointer.
 #include <SDL.h>
 #include <SDL_syswm.h>
 #ifndef _WIN32
@@ -297,7 +298,13 @@ void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
             if (w.endsOnMouse) ++input.keysPressed;
             break;
         case SDL_KEYDOWN:
-            if (event.key.repeat != 0 || isModifier(event.key.keysym.sym)) break;
+            if (event.key.repeat != 0) break;
+            // A screensaver ends on any key, Shift alone or F11 too, as screensavers do.
+            if (w.endsOnMouse) {
+                ++input.keysPressed;
+                break;
+            }
+            if (isModifier(event.key.keysym.sym)) break;
             if (isFullscreenToggle(event.key)) {
                 setFullscreen(w, !w.fullscreen);
                 break;
