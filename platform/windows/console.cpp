@@ -20,6 +20,7 @@
 
 #include "platform/platform_internal.h"
 #include "platform/text_screen/text_screen.h"
+#include "platform/windows/wide_path.h"
 
 namespace {
 
@@ -172,13 +173,25 @@ void platformReportError(const char* format, ...) {
         trial->standardError += '\n';
         return;
     }
-    std::fflush(stdout);
-    std::fputs("smokedots: ", stderr);
+    std::string line = "smokedots: ";
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    appendFormatted(line, format, arguments);
     va_end(arguments);
-    std::fputc('\n', stderr);
+    line += '\n';
+    std::fflush(stdout);
+    if (platformErrorIsTerminal()) {
+        // A console shows bytes in its own code page: the UTF-8 line (a path with any
+        // characters) goes to it as UTF-16 instead.
+        std::fflush(stderr);
+        const std::wstring wide = widePath(line);
+        DWORD written = 0;
+        if (WriteConsoleW(GetStdHandle(STD_ERROR_HANDLE), wide.data(),
+                          static_cast<DWORD>(wide.size()), &written, nullptr) != 0) {
+            return;
+        }
+    }
+    std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
 }
 
