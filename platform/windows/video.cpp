@@ -124,6 +124,13 @@ void openWindowAtStart(const PlatformOptions& options) {
     hooks.endingSignal = platformEndingSignal;
     if (!windowOpen(options, hooks)) {
         windowStartError = windowOpenError();
+        // A screensaver that cannot be seen must not run on unseen, waiting for a key that
+        // no window can take.
+        if (options.endsOnMouse) {
+            platformReportError("no window can be opened (%s)",
+                                platformEscapedPath(windowStartError.c_str()).c_str());
+            platformExit(kExitForeignWindowFailed);
+        }
         return;
     }
     windowFromStart = true;
