@@ -167,6 +167,18 @@ screensaver_show() {
   show_pid=
   [ "$status" = 0 ] || { fail "status $status after the $1"; return 1; }
 }
+# A screensaver whose window cannot open (SDL asked for a driver it has not) ends at once
+# with one line and status 1, rather than run unseen.
+case_screensaver_without_window() {
+  (cd "$folder" && SDL_VIDEODRIVER=nonesuch exec wine smokedots.scr /s >/dev/null 2>"$work/err") &
+  show_pid=$!
+  wait_exit "$show_pid" 20
+  show_pid=
+  [ "$status" = 1 ] || { fail "status $status, expected 1"; return 1; }
+  [ "$(tr -d '\r' <"$work/err")" = "smokedots: no window can be opened (nonesuch not available)" ] ||
+    { fail "not the one line expected"; return 1; }
+  : >"$work/err"
+}
 case_screensaver_ends_on_key() { screensaver_show key; }
 case_screensaver_ends_on_mouse() { screensaver_show mouse; }
 
@@ -261,7 +273,7 @@ case_installer() {
 passed=0
 failed=0
 for case in window_prompt_show_report window_without_console window_fullscreen_keys window_close_button \
-  screensaver_ends_on_key \
+  screensaver_ends_on_key screensaver_without_window \
   screensaver_ends_on_mouse screensaver_preview screensaver_settings installer; do
   started=$SECONDS
   if "case_$case"; then
