@@ -174,6 +174,10 @@ else
 fi
 cmp -s "$work/windows/explain.out" tests/data/explain.transcript && pass ||
   fail "--explain: the text differs from tests/data/explain.transcript"
+# The scene list: the bundled scenes beside each program, no user's scenes on either.
+mkdir -p "$work/no-user-scenes"
+XDG_DATA_HOME=$work/no-user-scenes APPDATA=$work/no-user-scenes both list --list-scenes
+compare list "--list-scenes"
 both help --help
 # Only where the scenes are differs (the folders of each machine).
 sed -i -e '/^The bundled scenes are in /d' -e '/^Your own scenes are looked for first, in /d' \
