@@ -107,6 +107,19 @@ case_window_without_console() {
   [ "$status" = 0 ] || { fail "status $status after the report's key"; return 1; }
 }
 
+# Started as Explorer starts it, without any standard output: the show is no failure
+# for having nowhere to write its text (status 0, not 1).
+case_window_without_output() {
+  x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
+    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+  (cd "$folder" && exec wine "$work/launch.exe" "smokedotsw.exe --fps=0 --frames=70 galaxy" \
+    </dev/null >/dev/null 2>"$work/err") &
+  show_pid=$!
+  wait_exit "$show_pid" 30
+  show_pid=
+  [ "$status" = 0 ] || { fail "status $status"; return 1; }
+}
+
 # F11 and Alt+Enter switch the window to full screen and back, the show going on.
 case_window_fullscreen_keys() {
   (cd "$folder" && exec wine smokedotsw.exe --scale=1 galaxy >/dev/null 2>"$work/err") &
@@ -272,7 +285,8 @@ case_installer() {
 
 passed=0
 failed=0
-for case in window_prompt_show_report window_without_console window_fullscreen_keys window_close_button \
+for case in window_prompt_show_report window_without_console window_without_output \
+  window_fullscreen_keys window_close_button \
   screensaver_ends_on_key screensaver_without_window \
   screensaver_ends_on_mouse screensaver_preview screensaver_settings installer; do
   started=$SECONDS
