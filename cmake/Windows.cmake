@@ -11,6 +11,9 @@ function(smokedots_windows_program target)
 endfunction()
 
 smokedots_windows_program(smokedots)
+# The same program without a console, and the screensaver (driver/CMakeLists.txt).
+smokedots_windows_program(smokedotsw)
+smokedots_windows_program(smokedots_screensaver)
 # The text screen's VGA font from Debian's console-setup, read beside the program.
 set(SMOKEDOTS_WINDOWS_FONT /usr/share/consolefonts/Uni2-VGA16.psf.gz CACHE FILEPATH
     "The text screen's font, shipped beside smokedots.exe")

@@ -32,8 +32,12 @@ struct PlatformOptions {
     // Draw the show into an existing X window (a screensaver's) instead of opening one:
     // its id, or the root window. The show then starts at once, writes nothing on standard
     // output, takes no key and ends only by a signal (SIGTERM with status 0) or --frames.
+    // On Windows the window is a handle (HWND): the screensaver's preview.
     unsigned long foreignWindow = 0;
     bool rootWindow = false;
+    // A screensaver's show in its own window: any key ends it (a modifier alone or F11
+    // too), and so do a click and a mouse move of more than a few pixels.
+    bool endsOnMouse = false;
     // The script is read from standard input ("-"), so no key can come from there, as
     // when standard input is not a terminal.
     bool scriptFromStandardInput = false;
@@ -320,3 +324,20 @@ std::string platformDocumentFolder();
 // scene of that name (with or without ".scene") exists in the user's folder or, after it,
 // among the bundled ones.
 std::string platformScriptPath(const char* name);
+
+// The screensaver on Windows (smokedots.scr), in Windows builds only.
+//
+// The settings dialog: a scene and a speed chosen from the names given, starting at the
+// indices given (owner: the window it belongs to, 0 for none). False when cancelled.
+bool platformScreensaverDialog(std::uintptr_t owner, const std::vector<std::string>& scenes,
+                               const std::vector<std::string>& speeds, int& scene, int& speed);
+// The settings file's text (%APPDATA%\smokedots\screensaver.ini), "" when there is none.
+std::string platformReadScreensaverSettings();
+// Writes the settings file whole (under a temporary name, then put in place); false, with
+// error saying why, when it cannot.
+bool platformWriteScreensaverSettings(const std::string& text, std::string& error);
+// A copy of the screensaver without its scenes beside it (the one Windows lists, in the
+// system folder) hands over to the installed program's: it runs that one with the same
+// command line and gives its exit status. False when this copy has its scenes, or no
+// installed one is found, and runs itself.
+bool platformScreensaverHandOver(int& status);

@@ -163,7 +163,7 @@ rm -f "$build/$name.zip"
 #   STEP STAGE_FOLDER BUILD_FOLDER VERSION
 # after the zip, and says on standard error what it made. The zip's path stays the last
 # line of standard output.
-packaging_steps=()
+packaging_steps=(tools/build-msi.sh)  # the MSI
 for step in "${packaging_steps[@]}"; do
   "$step" "$stage" "$build" "$version" >&2 || {
     echo "build-windows: $step failed" >&2

@@ -14,6 +14,7 @@ packages=(
   emscripten node-acorn binaryen chromium
   lintian desktop-file-utils appstream mandoc console-setup-linux
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 wine
+  wixl
 )
 
 run_as_root() {

@@ -237,9 +237,14 @@ expect_windows terminal "--display=terminal" 0 \
 run linux terminal-reference --display=none --fps=0 --frames=10 scenes/galaxy.scene
 cmp -s "$work/windows/terminal.out" "$work/linux/terminal-reference.out" && pass ||
   fail "--display=terminal: standard output differs from the show without a display"
+# --window-id takes a window's handle on Windows (the screensaver's preview draws so):
+# one that is no window is refused as on Linux; there is no root window.
 expect_windows window-id "--window-id" 1 \
-  "drawing into another program's window (--window-id, --root) is not available on Windows" \
+  "cannot draw into the window 0x200001: there is no such window" \
   --window-id=0x200001 --fps=0 --frames=10 scenes/galaxy.scene
+expect_windows root "--root" 1 \
+  "--root is not available on Windows: it has no root window to draw on" \
+  --root --fps=0 --frames=10 scenes/galaxy.scene
 expect_windows video "an MP4 recording" 2 \
   "cannot write the recording 'show.mp4': the Windows build records GIF only (name the recording .gif)" \
   --display=none --fps=0 --frames=10 --record=show.mp4 scenes/galaxy.scene
@@ -363,4 +368,10 @@ done <"$program_folder/windows-tests.txt"
 echo "windows tests: $passed passed, $failed failed"
 mkdir -p build/counts
 echo "$passed $failed" >build/counts/windows
-[ "$failed" -eq 0 ]
+
+# The window, the screensaver and the installer, on this X server and in this prefix;
+# their counts go to build/counts/windows-shell.
+shell_status=0
+tests/windows/shell_check.sh "$(dirname "$exe")" "${zip%.zip}.msi" build/counts/windows-shell ||
+  shell_status=1
+[ "$failed" -eq 0 ] && [ "$shell_status" -eq 0 ]

@@ -45,6 +45,17 @@ bool isConsole(DWORD which) {
            GetConsoleMode(handle, &mode) != 0;
 }
 
+// A program started without any standard output (the program without a console, started
+// from Explorer or the Start menu, is given none): its text goes to the window's text
+// screen only, and writing nowhere is no failure.
+bool hasStandardOutput() {
+    static const bool has = [] {
+        const HANDLE handle = GetStdHandle(STD_OUTPUT_HANDLE);
+        return handle != nullptr && handle != INVALID_HANDLE_VALUE;
+    }();
+    return has;
+}
+
 // A pipe whose reader went away, seen from the error flag of a write outside this file.
 bool readerGone() {
     return false;  // Windows reports it at the write itself (EPIPE), which noteOutput sees
@@ -53,6 +64,7 @@ bool readerGone() {
 }  // namespace
 
 void consoleFlush() {
+    if (!hasStandardOutput()) return;
     noteOutput(std::fflush(stdout) == EOF ? -1 : 0);
 }
 
@@ -161,6 +173,7 @@ void platformPrint(const char* format, ...) {
         va_end(arguments);
         textScreenWrite(textScreen, text.data(), text.size());
     }
+    if (!hasStandardOutput()) return;
     va_start(arguments, format);
     noteOutput(std::vfprintf(stdout, format, arguments));
     va_end(arguments);

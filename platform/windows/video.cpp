@@ -1,9 +1,10 @@
 // Video modes, video memory, the colour table and presentation on Windows. The display
 // back end is the window or none (video memory only): the terminal display is not
-// offered on Windows, and drawing into another program's window (--window-id, --root) is
-// an X11 service. Every presented frame goes to the display and to the recorder, is
-// counted, and is held to the show's pace by an absolute deadline on the performance
-// counter, without relying on the display's refresh.
+// offered on Windows. Given another program's window by its handle (--window-id, the
+// screensaver's preview), the show draws into it from the start and the console is quiet;
+// Windows has no root window to draw on (--root). Every presented frame goes to the display and to
+// the recorder, is counted, and is held to the show's pace by an absolute deadline on the
+// performance counter, without relying on the display's refresh.
 //
 // The window opens at start-up, shows the text screen (mode 0x03) before and after the
 // show, and stays open across the mode switches until the process ends.
@@ -96,6 +97,26 @@ void showTextScreen(bool force) {
     textShownOnce = true;
 }
 
+// Another program's window that cannot be drawn into ends the program at once: a
+// screensaver's preview that nobody can see must not run on unseen.
+void openForeignWindowAtStart(const PlatformOptions& options) {
+    windowStartTried = true;
+    WindowHooks hooks;
+    hooks.restoreTerminal = terminalModeRestore;
+    hooks.endingSignal = platformEndingSignal;
+    if (options.rootWindow && options.foreignWindow == 0) {
+        platformReportError("--root is not available on Windows: it has no root window to draw on");
+        platformExit(kExitForeignWindowFailed);
+    }
+    if (!windowOpen(options, hooks)) {
+        platformReportError("cannot draw into the window 0x%lx: %s", options.foreignWindow,
+                            platformEscapedPath(windowOpenError()).c_str());
+        platformExit(kExitForeignWindowFailed);
+    }
+    windowFromStart = true;
+    activeDisplay = ActiveDisplay::window;
+}
+
 void openWindowAtStart(const PlatformOptions& options) {
     windowStartTried = true;
     WindowHooks hooks;
@@ -103,10 +124,20 @@ void openWindowAtStart(const PlatformOptions& options) {
     hooks.endingSignal = platformEndingSignal;
     if (!windowOpen(options, hooks)) {
         windowStartError = windowOpenError();
+        // A screensaver that cannot be seen must not run on unseen, waiting for a key that
+        // no window can take.
+        if (options.endsOnMouse) {
+            platformReportError("no window can be opened (%s)",
+                                platformEscapedPath(windowStartError.c_str()).c_str());
+            platformExit(kExitForeignWindowFailed);
+        }
         return;
     }
     windowFromStart = true;
     activeDisplay = ActiveDisplay::window;
+    // A screensaver's window stays black until the show: the text screen is for a person
+    // who started the program, not for a screen left alone.
+    if (options.endsOnMouse) return;
     loadTextFont();
     consoleUseTextScreen();
     showTextScreen(true);
@@ -316,13 +347,10 @@ void videoStart(const PlatformOptions& options) {
     activeOptions = options;
     started = true;
     if (options.display != DisplayKind::window || activeTrial() != nullptr) return;
-    // Another program's window is an X11 service: asked for, the program ends at once, as
-    // the Linux build does when it cannot draw there.
     if (drawsIntoForeignWindow()) {
-        platformReportError(
-            "drawing into another program's window (--window-id, --root) is "
-            "not available on Windows");
-        platformExit(kExitForeignWindowFailed);
+        consoleSetQuiet();
+        if (!windowStartTried) openForeignWindowAtStart(activeOptions);
+        return;
     }
     if (!windowStartTried) openWindowAtStart(activeOptions);
 }

@@ -10,10 +10,15 @@ find_package(ZLIB REQUIRED)
 find_package(Threads REQUIRED)
 find_package(hwy REQUIRED)
 
-# The window back end: none until the SDL2 window is built for Windows. A list that the
-# window's sources replace, with the libraries they need in SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES.
-set(SMOKEDOTS_WINDOWS_WINDOW_SOURCES windows/no_window.cpp CACHE INTERNAL "")
-set(SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES "" CACHE INTERNAL "")
+# The window back end: the Linux window's SDL2 code without its X parts, linked in, and the
+# screensaver's preview drawn into another program's window with GDI (no_window.cpp is the
+# back end of a build without SDL2); the screensaver's dialog and settings file.
+find_package(SDL2 REQUIRED CONFIG)
+set(SMOKEDOTS_WINDOWS_WINDOW_SOURCES
+  display/window/window_display.cpp display/window/window_picture.cpp
+  display/window/window_host_windows.cpp display/window/window_x11_absent.cpp
+  windows/screensaver.cpp CACHE INTERNAL "")
+set(SMOKEDOTS_WINDOWS_WINDOW_LIBRARIES SDL2::SDL2-static gdi32 ole32 advapi32 CACHE INTERNAL "")
 
 add_library(smokedots_platform STATIC
   windows/background_job.cpp

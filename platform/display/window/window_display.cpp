@@ -18,16 +18,24 @@
 //
 // Under X11 the connection is watched (window_x11.h): a window destroyed by another client,
 // the client killed by xkill, or the server gone ends the show; once the connection is
-// lost, SDL is never called again for the window.
+// lost, SDL is never called again for the window. On Windows the same code runs without
+// the X parts (window_x11_absent.cpp stands in for the watch).
+//
+// A screensaver's show (options.endsOnMouse) ends on any key, a modifier alone too, on a
+// click, or on a mouse move of more than a few pixels from where the window first saw the
+// pointer.
 #include <SDL.h>
 #include <SDL_syswm.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "platform/display/display.h"
+#include "platform/display/window/screensaver_input.h"
 #include "platform/display/window/window_host.h"
 #include "platform/display/window/window_icon.h"
 #include "platform/display/window/window_picture.h"
@@ -55,6 +63,12 @@ struct WindowState {
     SDL_Rect windowed{};            // where the window was before fullscreen by hand
     bool cursorShown = true;
     Uint64 lastMotionMs = 0;
+    // A screensaver's show: where the pointer stood when the window first saw it (a window
+    // opening may itself move the pointer, so the place before it counts for nothing).
+    bool endsOnMouse = false;
+    bool pointerSeen = false;
+    int pointerStartX = 0;
+    int pointerStartY = 0;
     // The text screen while it is shown, and whether the window needs it drawn again.
     bool showingText = false;
     bool textRedraw = false;
@@ -84,12 +98,16 @@ int initialScale() {
 // A graphics processor's render node that this user may open: without one, OpenGL can
 // only run in software.
 bool hasRenderNode() {
+#ifdef _WIN32
+    return false;  // Windows' renderers are asked for by name (SDL_RENDER_DRIVER)
+#else
     for (int node = 128; node < 192; ++node) {
         char path[32];
         std::snprintf(path, sizeof path, "/dev/dri/renderD%d", node);
         if (access(path, R_OK | W_OK) == 0) return true;
     }
     return false;
+#endif
 }
 
 bool fail(const char* what) {
@@ -110,6 +128,10 @@ SDL_Window* createWindow(const PlatformOptions& options) {
 
 // The X connection and window of an SDL window on X11.
 bool x11Handles(SDL_Window* window, void*& display, unsigned long& xWindow) {
+#ifdef _WIN32
+    (void)window, (void)display, (void)xWindow;
+    return false;
+#else
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11)
@@ -117,6 +139,7 @@ bool x11Handles(SDL_Window* window, void*& display, unsigned long& xWindow) {
     display = info.info.x11.display;
     xWindow = info.info.x11.window;
     return true;
+#endif
 }
 
 // The window's icon, in the running scene's colours (window_icon.h).
@@ -224,6 +247,7 @@ PlatformKey authoringKey(SDL_Keycode key) {
     }
 }
 
+#ifndef _WIN32
 // Whether Wayland's library can name the display's socket: an absolute WAYLAND_DISPLAY,
 // or a name inside an absolute XDG_RUNTIME_DIR.
 bool waylandReachable() {
@@ -232,6 +256,7 @@ bool waylandReachable() {
     const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
     return runtime != nullptr && runtime[0] == '/';
 }
+#endif
 
 void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
     switch (event.type) {
@@ -246,17 +271,40 @@ void handleEvent(WindowState& w, const SDL_Event& event, DisplayInput& input) {
                 w.textRedraw = true;
             }
             break;
+#ifndef _WIN32
         case SDL_SYSWMEVENT:
             if (event.syswm.msg != nullptr && event.syswm.msg->subsystem == SDL_SYSWM_X11 &&
                 event.syswm.msg->msg.x11.event.type == DestroyNotify) {
                 x11WatchNoteDestroyed(event.syswm.msg->msg.x11.event.xdestroywindow.window);
             }
             break;
+#endif
         case SDL_MOUSEMOTION:
             w.lastMotionMs = SDL_GetTicks64();
+            if (w.endsOnMouse) {
+                int x = 0;
+                int y = 0;
+                SDL_GetGlobalMouseState(&x, &y);
+                if (!w.pointerSeen) {
+                    w.pointerSeen = true;
+                    w.pointerStartX = x;
+                    w.pointerStartY = y;
+                } else if (screensaverPointerMoved(w.pointerStartX, w.pointerStartY, x, y)) {
+                    ++input.keysPressed;
+                }
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (w.endsOnMouse) ++input.keysPressed;
             break;
         case SDL_KEYDOWN:
-            if (event.key.repeat != 0 || isModifier(event.key.keysym.sym)) break;
+            if (event.key.repeat != 0) break;
+            // A screensaver ends on any key, Shift alone or F11 too, as screensavers do.
+            if (w.endsOnMouse) {
+                ++input.keysPressed;
+                break;
+            }
+            if (isModifier(event.key.keysym.sym)) break;
             if (isFullscreenToggle(event.key)) {
                 setFullscreen(w, !w.fullscreen);
                 break;
@@ -283,8 +331,9 @@ bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHook
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool framebufferDriver =
-        driver != nullptr && (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "dummy") == 0 ||
-                              SDL_strcmp(driver, "offscreen") == 0);
+        driver != nullptr &&
+        (SDL_strcmp(driver, "x11") == 0 || SDL_strcmp(driver, "windows") == 0 ||
+         SDL_strcmp(driver, "dummy") == 0 || SDL_strcmp(driver, "offscreen") == 0);
     const char* rendererAsked = SDL_getenv("SDL_RENDER_DRIVER");
     const bool rendererChosen = rendererAsked != nullptr && rendererAsked[0] != '\0';
     bool useRenderer = rendererChosen || !framebufferDriver;
@@ -317,6 +366,7 @@ bool openWindow(WindowState& w, const PlatformOptions& options, const WindowHook
     }
     SDL_ShowWindow(w.window);
     w.lastMotionMs = SDL_GetTicks64();
+    w.endsOnMouse = options.endsOnMouse;
     if (options.fullscreen) setFullscreen(w, true);
     return true;
 }
@@ -338,6 +388,25 @@ bool displayAnswers(std::string& error) {
     return true;
 }
 
+// The window itself, once SDL's video has started.
+bool openSdlWindow(const PlatformOptions& options, const WindowHooks& hooks) {
+#ifdef _WIN32
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        openError = SDL_GetError();
+        return false;
+    }
+#endif
+    active = new WindowState;
+    bool opened = false;
+    const auto open = [&] { opened = openWindow(*active, options, hooks); };
+    if (!x11Guarded(open)) {
+        openError = "the connection to the display was lost";
+        windowClose();
+        return false;
+    }
+    return opened;
+}
+
 }  // namespace
 
 bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
@@ -355,6 +424,13 @@ bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
     // The window's surface goes straight to the X server; SDL would otherwise draw it
     // through a renderer, which without a graphics processor is OpenGL in software.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+#ifdef _WIN32
+    // The program's main is its own; and the window counts real pixels on a screen scaled
+    // by Windows, so that its pixels stay sharp instead of being enlarged by the system.
+    SDL_SetMainReady();
+    SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
+    return openSdlWindow(options, hooks);
+#else
     // Ask SDL only for the kind of display the session has: without an X or Wayland
     // display only the Linux console's own graphics can show a window, and a driver
     // tried in vain prints its complaints on standard error.
@@ -396,15 +472,8 @@ bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
         openError = "no graphical display was found";
         return false;
     }
-    active = new WindowState;
-    bool opened = false;
-    const auto open = [&] { opened = openWindow(*active, options, hooks); };
-    if (!x11Guarded(open)) {
-        openError = "the connection to the display was lost";
-        windowClose();
-        return false;
-    }
-    return opened;
+    return openSdlWindow(options, hooks);
+#endif
 }
 
 const char* windowOpenError() {
@@ -485,8 +554,12 @@ void windowShowText(const std::uint32_t* pixels) {
 
 int windowEventDescriptor() {
     if (hosted) return hostWindowEventDescriptor();
+#ifdef _WIN32
+    return -1;  // Windows' messages are not a descriptor: the wait polls
+#else
     if (active == nullptr || active->xDisplay == nullptr || x11ConnectionLost()) return -1;
     return ConnectionNumber(static_cast<Display*>(active->xDisplay));
+#endif
 }
 
 void windowPoll(DisplayInput& input) {

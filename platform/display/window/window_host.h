@@ -1,8 +1,10 @@
-// The show drawn into an X window that another program made and owns, such as the window a
-// screensaver daemon hands its hacks, or the root window. Plain Xlib, without SDL: the
-// window is never mapped, moved, retitled or given an icon, only drawn into, the picture
-// at 4:3 with black bars, following the window's size (the part of it on the screen). It
-// takes no keys; a window destroyed by its owner ends the show like a close request.
+// The show drawn into a window that another program made and owns, such as the window a
+// screensaver daemon hands its hacks, or the root window: an X window (window_host.cpp), or
+// on Windows the screensaver's preview window (window_host_windows.cpp, GDI). Without SDL:
+// the window is never mapped, moved, retitled or given an icon, only drawn into, the
+// picture at 4:3 with black bars, following the window's size (on X, the part of it on the
+// screen). It takes no keys; a window destroyed by its owner ends the show like a close
+// request.
 #pragma once
 
 #include "platform/display/display.h"
