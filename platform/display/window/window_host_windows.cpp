@@ -7,7 +7,9 @@
 // close request.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -25,16 +27,25 @@ struct HostState {
     bool coloursValid = false;
     std::uint32_t argb[256] = {};
     bool gone = false;
+    bool outOfMemory = false;
 };
 
 HostState* host = nullptr;
 
-// The client area's size; false when the window is gone.
+// The largest picture drawn: the largest --scale window's.
+constexpr int kLargestPictureWidth = 10240;
+constexpr int kLargestPictureHeight = 7680;
+
+// The part of the client area a picture is drawn for: never larger than the desktop (any
+// program can make the window as large as it likes); false when the window is gone.
 bool clientSize(HWND window, int& width, int& height) {
     RECT area{};
     if (IsWindow(window) == 0 || GetClientRect(window, &area) == 0) return false;
-    width = area.right - area.left;
-    height = area.bottom - area.top;
+    const int screenWidth = std::max(1, GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const int screenHeight = std::max(1, GetSystemMetrics(SM_CYVIRTUALSCREEN));
+    width = std::min({static_cast<int>(area.right - area.left), screenWidth, kLargestPictureWidth});
+    height =
+        std::min({static_cast<int>(area.bottom - area.top), screenHeight, kLargestPictureHeight});
     return true;
 }
 
@@ -77,7 +88,13 @@ void hostWindowPresent(const std::uint8_t* video, const ColourTable& colours) {
         buildArgbTable(colours, h.argb);
         h.coloursValid = true;
     }
-    h.pixels.resize(static_cast<std::size_t>(h.width) * h.height);
+    try {
+        h.pixels.resize(static_cast<std::size_t>(h.width) * static_cast<std::size_t>(h.height));
+    } catch (const std::bad_alloc&) {
+        h.outOfMemory = true;  // the show ends with the window's own line (windowFailure)
+        h.gone = true;
+        return;
+    }
     scalePicture(video, h.argb, h.width, h.height, h.pixels.data(), h.width);
     BITMAPINFO bitmap{};
     bitmap.bmiHeader.biSize = sizeof bitmap.bmiHeader;
@@ -97,6 +114,10 @@ void hostWindowPoll(DisplayInput& input) {
     if (host == nullptr) return;
     if (!host->gone && IsWindow(host->window) == 0) host->gone = true;
     if (host->gone) input.closeRequested = true;
+}
+
+bool hostWindowOutOfMemory() {
+    return host != nullptr && host->outOfMemory;
 }
 
 int hostWindowEventDescriptor() {
