@@ -1,12 +1,12 @@
 # Installing and packaging: cmake --install puts the program in bin/, the window module in
 # lib/smokedots/ (lib/<multiarch>/smokedots/ when configured for the prefix /usr), the
-# scenes in share/smokedots/scenes/ (examples/CMakeLists.txt), the desktop entry, icons
-# and metainfo in share/ (desktop/CMakeLists.txt), the documentation with the licence's
+# scenes in share/smokedots/scenes/ (examples/CMakeLists.txt), the desktop entries, icons,
+# metainfo, scene MIME type, thumbnailer and screensaver files in share/
+# (desktop/CMakeLists.txt), the documentation with the licence's
 # copyright file and the changelog in share/doc/smokedots/, the manual page in
 # share/man/man1/ and the bash completion where bash-completion looks for it. The Debian
 # package (debian/, built by tools/build-deb.sh through dpkg-buildpackage) installs this
-# same tree. The screensaver hack's description and link go where
-# xscreensaver looks for them. A new installed file is one install() line below.
+# same tree. A new installed file is one install() line below.
 include(GNUInstallDirs)
 find_program(GZIP gzip REQUIRED)
 
@@ -24,16 +24,6 @@ install(FILES README.md docs/scene-format.md docs/faithfulness.md docs/performan
 install(FILES tools/completion/smokedots.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME smokedots)
-
-# The show as a screensaver hack: its description where xscreensaver's settings read
-# hack descriptions, and the program, by a relative link, where the daemon runs hacks from.
-install(FILES packaging/xscreensaver/smokedots.xml
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/xscreensaver/config)
-install(CODE [[
-  set(hacks "$ENV{DESTDIR}${CMAKE_INSTALL_PREFIX}/libexec/xscreensaver")
-  file(MAKE_DIRECTORY "${hacks}")
-  file(CREATE_LINK ../../bin/smokedots "${hacks}/smokedots" SYMBOLIC)
-]])
 
 # The licence in the machine-readable form Debian reads, and the changelog: the package's
 # own (debian/), whose last entry dates the release (release_epoch, set in the top
