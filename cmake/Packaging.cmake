@@ -36,11 +36,14 @@ install(FILES debian/copyright ${PROJECT_BINARY_DIR}/changelog.gz
 # The manual page, written in scdoc; smokedots.1 stays beside the program for man -l.
 find_program(SCDOC scdoc)
 if(SCDOC)
+  # Dated by the release (scdoc reads SOURCE_DATE_EPOCH), naming the bug tracker and home
+  # page the build was given.
   set(man_page ${PROJECT_BINARY_DIR}/smokedots.1)
+  configure_file(docs/smokedots.1.scd ${PROJECT_BINARY_DIR}/smokedots.1.scd @ONLY)
   add_custom_command(OUTPUT ${man_page}
     COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${release_epoch}
-            ${SCDOC} < ${PROJECT_SOURCE_DIR}/docs/smokedots.1.scd > ${man_page}
-    DEPENDS ${PROJECT_SOURCE_DIR}/docs/smokedots.1.scd VERBATIM)
+            ${SCDOC} < ${PROJECT_BINARY_DIR}/smokedots.1.scd > ${man_page}
+    DEPENDS ${PROJECT_BINARY_DIR}/smokedots.1.scd VERBATIM)
   smokedots_gzipped(${man_page} ${man_page}.gz)
   list(APPEND packaged_files ${man_page} ${man_page}.gz)
   install(FILES ${man_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
