@@ -69,11 +69,12 @@ else
   completion=$work/root/usr/share/bash-completion/completions/smokedots
 fi
 
-desktop_file=$(dpkg-deb --contents "$deb" | grep -o 'usr/share/applications/.*\.desktop$')
 metainfo=$(dpkg-deb --contents "$deb" | grep -o 'usr/share/metainfo/.*\.xml$')
 dpkg-deb -x "$deb" "$work/files"
-desktop-file-validate "$work/files/$desktop_file" ||
-  { echo "desktop-file-validate refuses $desktop_file" >&2; exit 1; }
+for desktop_file in $(dpkg-deb --contents "$deb" | grep -o 'usr/share/applications/.*\.desktop$'); do
+  desktop-file-validate "$work/files/$desktop_file" ||
+    { echo "desktop-file-validate refuses $desktop_file" >&2; exit 1; }
+done
 appstreamcli validate --no-net "$work/files/$metainfo" ||
   { echo "appstreamcli refuses $metainfo" >&2; exit 1; }
 for size in 16 32 48 64 128 256; do
@@ -99,4 +100,26 @@ PATH=$(dirname "$program"):$PATH bash --norc --noprofile -c '
   source "$1"; COMP_LINE="smokedots gal"; COMP_POINT=13; COMP_WORDS=(smokedots gal); COMP_CWORD=1
   _smokedots; [ "${COMPREPLY[*]}" = galaxy ]' _ "$completion" ||
   { echo "the bash completion does not complete scene names" >&2; exit 1; }
+# Installed, xscreensaver's settings program reads the hack's description without a
+# complaint and lists the hack for a fresh account once add-to-xscreensaver has run
+# (as an ordinary user: as root it refuses to run).
+if $use_apt && command -v xscreensaver-settings >/dev/null && command -v Xvfb >/dev/null &&
+   id nobody >/dev/null 2>&1; then
+  mkdir -m 755 "$work/home" && chown nobody "$work/home"
+  chmod 755 "$work"
+  runuser -u nobody -- env HOME="$work/home" /usr/share/smokedots/add-to-xscreensaver 2>/dev/null ||
+    { echo "add-to-xscreensaver fails on a fresh account" >&2; exit 1; }
+  grep -q 'smokedots --root --scene=galaxy' "$work/home/.xscreensaver" ||
+    { echo "add-to-xscreensaver did not list the hack" >&2; exit 1; }
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  runuser -u nobody -- env HOME="$work/home" DISPLAY=":$(cat "$work/display")" \
+    timeout 5 xscreensaver-settings >"$work/settings.log" 2>&1 || true
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true
+  if grep smokedots "$work/settings.log" >&2; then
+    echo "xscreensaver-settings complains about the hack's description" >&2; exit 1
+  fi
+  echo "package: xscreensaver-settings reads the hack's description without a complaint"
+fi
 echo "package: $($use_apt && echo installed || echo unpacked) and ran ($("$program" --version | head -n 1))"

@@ -13,6 +13,7 @@ packages=(
   scdoc help2man man-db dpkg-dev file
   emscripten node-acorn binaryen chromium
   lintian desktop-file-utils appstream mandoc console-setup-linux
+  debhelper mmdebstrap xscreensaver shared-mime-info xdg-utils libglib2.0-bin
 )
 
 missing=()
