@@ -181,5 +181,23 @@ for bad in "two lists" "a list that never ends" "a folder"; do
   [ "$(ls "$home" | grep -c '^bad\.')" -eq 0 ] || fail "$bad: a temporary file is left"
 done
 
+# A bundled scene whose name would need quoting in a desktop entry, a screensaver choice
+# or a command line stops the configuration with a line naming it.
+if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
+  for name in 'my scene' 'a;b' 'x%f' '$(id)' 'quo"te'; do
+    copy=$work/source
+    rm -rf "$copy"
+    mkdir -p "$copy"
+    git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 tar -cf -) | tar -xf - -C "$copy"
+    cp "$source_dir/examples/galaxy.scene" "$copy/examples/$name.scene"
+    if cmake -S "$copy" -B "$copy/build" >"$work/configure.log" 2>&1; then
+      fail "a bundled scene named '$name' is taken"
+    else
+      grep -qF "examples/${name%%;*}" "$work/configure.log" ||
+        fail "a bundled scene named '$name': $(grep -A2 'CMake Error' "$work/configure.log")"
+    fi
+  done
+fi
+
 [ "$failures" -eq 0 ] || exit 1
 echo "desktop files: all checks passed"
