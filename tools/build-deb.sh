@@ -14,8 +14,15 @@ mkdir -p "$build"
 build=$(cd "$build" && pwd -P)
 rm -rf "$build/source"
 mkdir -p "$build/source/smokedots-$version"
-git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+tree_files() {  # what git keeps or would keep; outside a clone, all but build folders
+  if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z --cached --others --exclude-standard
+  else
+    find . -mindepth 1 \( -name '.git' -o -path './build*' -o -path './out' -o -name node_modules \) \
+      -prune -o ! -type d -print0 | sed -z 's#^\./##'
+  fi
+}
+tree_files | while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
   tar --null -T - -cf - | tar -xf - -C "$build/source/smokedots-$version"
 rm -f "$build"/smokedots_* "$build"/smokedots-dbgsym_*
 (cd "$build/source/smokedots-$version" &&

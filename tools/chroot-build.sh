@@ -18,7 +18,11 @@ dsc=$build/smokedots_$version.dsc
 [ -f "$dsc" ] || { echo "no source package at $dsc: run tools/build-deb.sh first" >&2; exit 1; }
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 mode=root
-[ "$(id -u)" -eq 0 ] || mode=unshare
+if [ "$(id -u)" -ne 0 ]; then
+  mode=unshare
+  unshare --user --map-root-user true 2>/dev/null ||
+    { echo "chroot build skipped: neither root nor user namespaces for mmdebstrap"; exit 0; }
+fi
 rm -rf "$build/chroot"
 mkdir -p "$build/chroot"
 cp "$dsc" "$build/smokedots_$version.tar.xz" "$build/chroot/"
