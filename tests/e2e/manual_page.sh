@@ -2,8 +2,10 @@
 # The manual page as built (smokedots.1 beside the program, made by scdoc): it renders
 # with man and groff without one warning, its sections stand in the usual order, its
 # OPTIONS describe every option that --help lists exactly once and in the same order,
-# and its EXIT STATUS names every status of the README's table. A failure names the
-# option or section, so whoever adds an option knows what the page lacks.
+# its EXIT STATUS names every status of the README's table, REPORTING BUGS names where
+# --help sends bug reports, SEE ALSO the tools the page sends the reader to, no markup slip
+# leaves underscores showing, and the page is dated by the changelog, not the build. A
+# failure names the option or section, so whoever adds an option knows what the page lacks.
 # Usage: manual_page.sh PROGRAM SOURCE_DIR. Exit 77 when scdoc, man or groff is missing.
 set -u
 program=$1
