@@ -77,6 +77,11 @@ std::string describeSetting(const ScriptEvent& event, const ObservedLine& line) 
     }
 }
 
+// A colour value as the screen gets it: the DAC keeps the low 6 bits of the value's byte.
+int shownColour(int value) {
+    return value & 63;
+}
+
 std::string describeRamp(const ObservedLine& line, const ScriptEvent& ramp) {
     const std::vector<const ScriptEvent*> fields = eventsOf(line, ScriptEventKind::field);
     if (fields.size() < 8) return "palette ramp";
@@ -87,17 +92,42 @@ std::string describeRamp(const ObservedLine& line, const ScriptEvent& ramp) {
     if (last < 0 || first > 255) {
         return formatText("palette ramp %d..%d: writes nothing (outside 0..255)", first, last);
     }
-    return formatText(
+    std::string text = formatText(
         "palette entries %d..%d run from red %d green %d blue %d to red %d green %d "
         "blue %d (0..63)",
-        first, last, fields[2]->value, fields[4]->value, fields[6]->value, fields[3]->value,
-        fields[5]->value, fields[7]->value);
+        first, last, shownColour(fields[2]->value), shownColour(fields[4]->value),
+        shownColour(fields[6]->value), shownColour(fields[3]->value), shownColour(fields[5]->value),
+        shownColour(fields[7]->value));
+    // Values outside 0..63, as written, and what the screen shows of them.
+    std::string changed;
+    std::vector<int> seen;
+    for (std::size_t i = 2; i < 8; ++i) {
+        const int value = fields[i]->value;
+        if (value == shownColour(value) ||
+            std::find(seen.begin(), seen.end(), value) != seen.end()) {
+            continue;
+        }
+        seen.push_back(value);
+        changed += formatText("%s%d as %d", changed.empty() ? "" : ", ", value, shownColour(value));
+    }
+    if (!changed.empty()) {
+        text += "; the DAC keeps the low 6 bits of each value, so the screen shows " + changed;
+    }
+    return text;
 }
 
-// A picture row: its dots and where they land at the starting angles.
-std::string describeRow(const ObservedLine& line, const SceneSettings& settings) {
+// A picture row: its dots and where they land at the starting angles; stop (may be null)
+// is the stop at the row's full stop that ends the reading.
+std::string describeRow(const ObservedLine& line, const SceneSettings& settings,
+                        const SceneDiagnostic* stop) {
     const std::vector<const ScriptEvent*> dots = eventsOf(line, ScriptEventKind::dot);
     const int row = line.read->value;
+    const std::string stopping =
+        stop == nullptr ? std::string()
+                        : formatText("the dot at column %d stops the show", stop->column);
+    if (dots.empty() && stop != nullptr) {
+        return formatText("picture row %d: %s", row + 1, stopping.c_str());
+    }
     if (dots.empty()) return formatText("picture row %d: no dots", row + 1);
     int minX = 1 << 30, maxX = -(1 << 30), minY = 1 << 30, maxY = -(1 << 30);
     int dropped = 0;
@@ -116,6 +146,7 @@ std::string describeRow(const ObservedLine& line, const SceneSettings& settings)
         formatText("picture row %d: %d dot%s at %s", row + 1, static_cast<int>(dots.size()),
                    dots.size() == 1 ? "" : "s", where.c_str());
     if (dropped > 0) text += formatText(" (%d off screen)", dropped);
+    if (stop != nullptr) text += ", then " + stopping;
     return text;
 }
 
@@ -127,6 +158,9 @@ struct Explaining {
     SceneSettings settings;
     std::multimap<int, SceneDiagnostic> lateWarnings;
     LineByLineCheck check;
+    SceneDiagnostic stop;  // the show's stop, if it stops (stop.line 0: none at a line)
+    int stopStatus = 0;
+    SceneLineReading* only = nullptr;  // one line's reading only (explainSceneLine)
 };
 
 void say(Explaining& explaining, const std::string& words) {
@@ -139,14 +173,19 @@ void say(Explaining& explaining, const std::string& words) {
 
 void explainLine(Explaining& explaining, const ObservedLine& line,
                  const std::vector<SceneDiagnostic>& ownWarnings) {
+    SceneLineReading* only = explaining.only;
+    if (only != nullptr && line.read->line != only->line) return;
     std::string text = lineText(*line.read);
     for (char& c : text) {
         if (c == '\0') c = ' ';
     }
-    std::string out = formatText("%4d  ", line.read->line) + shownSourceLine(text) + "\n";
+    std::string out;
     std::vector<std::string> said;
-    if (line.read->kind == ScriptEventKind::pictureRow)
-        said.push_back(describeRow(line, explaining.settings));
+    const bool stopsHere = explaining.stopStatus != 0 && explaining.stop.line == line.read->line;
+    if (line.read->kind == ScriptEventKind::pictureRow) {
+        said.push_back(
+            describeRow(line, explaining.settings, stopsHere ? &explaining.stop : nullptr));
+    }
     for (const ScriptEvent* event : line.events) {
         switch (event->kind) {
             case ScriptEventKind::setting:
@@ -169,8 +208,8 @@ void explainLine(Explaining& explaining, const ObservedLine& line,
                                event->object));
                 break;
             case ScriptEventKind::pictureEnd:
-                said.push_back(
-                    formatText("object %d now has %d dots", event->object, event->value));
+                said.push_back(formatText("object %d now has %d dot%s", event->object, event->value,
+                                          event->value == 1 ? "" : "s"));
                 break;
             default:
                 break;
@@ -187,7 +226,18 @@ void explainLine(Explaining& explaining, const ObservedLine& line,
     for (auto it = range.first; it != range.second; ++it) {
         out += "      warning: " + shownSourceLine(it->second.message) + "\n";
     }
-    say(explaining, out);
+    if (stopsHere) {
+        out += "      error: " + shownSourceLine(explaining.stop.message) +
+               formatText(": the show stops here with status %d", explaining.stopStatus) + "\n";
+    }
+    if (only != nullptr) {
+        only->found = true;
+        only->words = out;
+        only->events.push_back(*line.read);
+        for (const ScriptEvent* event : line.events) only->events.push_back(*event);
+        return;
+    }
+    say(explaining, formatText("%4d  ", line.read->line) + shownSourceLine(text) + "\n" + out);
 }
 
 void explainLineHandler(void* context, const std::vector<ScriptEvent>& events) {
@@ -198,13 +248,16 @@ void explainLineHandler(void* context, const std::vector<ScriptEvent>& events) {
 
 }  // namespace
 
-SceneExplanation explainScene(const char* path, std::FILE* out) {
+namespace {
+
+SceneExplanation explainReading(const char* path, std::FILE* out, SceneLineReading* only) {
     SceneExplanation explanation;
     // First the check: the scene's final settings, and the warnings about the whole scene
     // that belong under lines already read when they are found.
     const SceneCheckForLines checked = checkSceneLateWarnings(path);
     explanation.stopStatus = checked.check.stopStatus;
     explanation.stopMessage = checked.check.stopMessage;
+    explanation.stop = checked.check.stop;
     if (checked.check.stopStatus == 6) return explanation;
 
     const auto explaining = std::make_unique<Explaining>();
@@ -212,6 +265,9 @@ SceneExplanation explainScene(const char* path, std::FILE* out) {
     explaining->text = &explanation.text;
     explaining->settings = checked.settings;
     explaining->check = startLineByLineCheck();
+    explaining->stop = checked.check.stop;
+    explaining->stopStatus = checked.check.stopStatus;
+    explaining->only = only;
     std::vector<const SceneDiagnostic*> sceneWarnings;
     for (const SceneDiagnostic& warning : checked.check.warnings) {
         if (warning.line > 0) {
@@ -228,6 +284,11 @@ SceneExplanation explainScene(const char* path, std::FILE* out) {
     observer.context = explaining.get();
     observer.byteLimit = kCheckedScriptByteLimit;
     const SceneReading reading = readSceneObserved(path, observer);
+    if (only != nullptr) {
+        for (const SceneDiagnostic* warning : sceneWarnings)
+            only->sceneWarnings.push_back(*warning);
+        return explanation;
+    }
     if (reading.stopStatus == 0) {
         for (const SceneDiagnostic* warning : sceneWarnings) {
             say(*explaining, "warning: " + shownSourceLine(warning->message) + "\n");
@@ -237,4 +298,19 @@ SceneExplanation explainScene(const char* path, std::FILE* out) {
         }
     }
     return explanation;
+}
+
+}  // namespace
+
+SceneExplanation explainScene(const char* path, std::FILE* out) {
+    return explainReading(path, out, nullptr);
+}
+
+SceneLineReading explainSceneLine(const char* path, int line) {
+    SceneLineReading reading;
+    reading.line = line;
+    const SceneExplanation explanation = explainReading(path, nullptr, &reading);
+    reading.stopStatus = explanation.stopStatus;
+    reading.stopMessage = explanation.stopMessage;
+    return reading;
 }

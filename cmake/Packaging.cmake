@@ -4,7 +4,8 @@
 # metainfo, scene MIME type, thumbnailer and screensaver files in share/
 # (desktop/CMakeLists.txt), the documentation with the licence's
 # copyright file and the changelog in share/doc/smokedots/, the manual page in
-# share/man/man1/ and the bash completion where bash-completion looks for it. The Debian
+# share/man/man1/, the bash completion where bash-completion looks for it and the Vim and
+# Neovim files for scenes where those editors look for them. The Debian
 # package (debian/, built by tools/build-deb.sh through dpkg-buildpackage) installs this
 # same tree. A new installed file is one install() line below.
 include(GNUInstallDirs)
@@ -24,6 +25,15 @@ install(FILES README.md docs/scene-format.md docs/faithfulness.md docs/performan
 install(FILES tools/completion/smokedots.bash
         DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
         RENAME smokedots)
+
+# Scene files in Vim and Neovim: file-type detection and syntax where each finds them
+# (Debian's Vim reads /usr/share/vim/vimfiles, its Neovim /usr/share/nvim/site).
+foreach(editor_folder vim/vimfiles nvim/site)
+  install(FILES packaging/vim/ftdetect/scene.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${editor_folder}/ftdetect)
+  install(FILES packaging/vim/syntax/scene.vim
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/${editor_folder}/syntax)
+endforeach()
 
 # The licence in the machine-readable form Debian reads, and the changelog: the package's
 # own (debian/), whose last entry dates the release (release_epoch, set in the top

@@ -6,12 +6,17 @@
 
 #include "driver/options.h"
 
-// --no-warn=NAME,NAME... or --no-warn=all; false, with error saying why, for an unknown name.
-bool parseNoWarn(std::string_view value, CommandLine& line, std::string& error);
-// --color=auto|always|never (also "--colour").
-bool parseColour(std::string_view value, CommandLine& line, std::string& error);
+// Each takes an option's value into the line; false, with error saying why (quoting
+// spelled, the option and its value as typed), for a value it does not know.
+// --no-warn=NAME,NAME..., "all" among them for every one.
+bool parseNoWarn(std::string_view value, const std::string& spelled, CommandLine& line,
+                 std::string& error);
+// --color=auto|always|never.
+bool parseColour(std::string_view value, const std::string& spelled, CommandLine& line,
+                 std::string& error);
 // --format=text|json.
-bool parseFormat(std::string_view value, CommandLine& line, std::string& error);
+bool parseFormat(std::string_view value, const std::string& spelled, CommandLine& line,
+                 std::string& error);
 
 // Whether diagnostics on standard error are coloured under the command line's --color.
 bool diagnosticsInColour(const CommandLine& line);

@@ -37,4 +37,9 @@ void frameLoop(ShowRecords& show, std::int64_t unshownFrames) {
         }
     }
     stopTiming(show.state, platformReadTicks());
+    // Ended during the unseen frames (a signal): none was shown, so none counts.
+    if (framesRun < unshownFrames) {
+        show.state.frameCount = 0;
+        show.state.elapsedTicks = 0;
+    }
 }

@@ -10,6 +10,7 @@
 #include "authoring/scene_check.h"
 #include "driver/diagnostic_options.h"
 #include "driver/frame_loop.h"
+#include "driver/language_server.h"
 #include "driver/options.h"
 #include "driver/picture_command.h"
 #include "driver/scene_modes.h"
@@ -66,6 +67,7 @@ int main(int argumentCount, char** arguments) {
     }
     silenceWarnings(commandLine.silencedWarnings);
     setDiagnosticColour(diagnosticsInColour(commandLine));
+    if (commandLine.lsp) platformExit(runLanguageServer());
     // 1 and a line on standard error, as for --help, when the block could not be written.
     if (commandLine.pictureObject != 0) platformExit(runPictureCommand(commandLine));
 
@@ -77,12 +79,14 @@ int main(int argumentCount, char** arguments) {
             return kExitScriptUnreadable;
         }
         const std::string scriptPath = platformScriptPath(commandLine.scriptPath);
-        stopIfMistypedScene(commandLine.scriptPath, scriptPath);
+        // A mistyped name's hint goes into their own error, in text and in JSON.
+        const std::string meant = mistypedSceneMeant(commandLine.scriptPath, scriptPath);
         int status = 0;
-        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str());
+        if (commandLine.explainScript) status = runSceneExplain(scriptPath.c_str(), meant);
         if (commandLine.checkScript) {
             status = runSceneCheck(scriptPath.c_str(),
-                                   commandLine.jsonFormat ? CheckOutput::json : CheckOutput::text);
+                                   commandLine.jsonFormat ? CheckOutput::json : CheckOutput::text,
+                                   meant);
         }
         platformExit(status);  // a failed write of the explanation is reported there
     }
@@ -100,7 +104,9 @@ int main(int argumentCount, char** arguments) {
         return kExitBadUsage;
     }
 
-    platformStart(commandLine.platform);
+    PlatformOptions platformOptions = commandLine.platform;
+    if (!takeScreensaverWindow(platformOptions)) return kExitBadUsage;
+    platformStart(platformOptions);
     if (commandLine.scriptPath == nullptr) {
         platformReportError("no script was named");
         std::fputs(kTryHelp, stderr);
@@ -120,7 +126,7 @@ int main(int argumentCount, char** arguments) {
     allocateFrameBuffers(show.buffers);
     if (commandLine.watch) {
         watchLoop(show, scriptPath.c_str(), watched, commandLine.platform.windowTitle,
-                  commandLine.platform.screenshotPath);
+                  commandLine.platform.screenshotPath, commandLine.platform.startFrame);
     } else {
         frameLoop(show, commandLine.platform.startFrame);
     }

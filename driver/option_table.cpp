@@ -13,18 +13,20 @@
 namespace {
 
 // An option whose value one of the diagnostic options' parsers takes.
-template <bool (*parse)(std::string_view, CommandLine&, std::string&)>
-std::string takeParsed(CommandLine& line, const char* value, const std::string&) {
+template <bool (*parse)(std::string_view, const std::string&, CommandLine&, std::string&)>
+std::string takeParsed(CommandLine& line, const char* value, const std::string& spelled) {
     std::string error;
-    parse(value, line, error);
+    parse(value, spelled, line, error);
     return error;
 }
 
 constexpr long long kMostFrames = 1'000'000'000'000LL;
 
-// A whole decimal number from min to max, nothing else.
+// A whole decimal number from min to max, nothing else; leading zeros count for nothing.
 bool parseNumber(std::string_view text, long long min, long long max, long long& value) {
-    if (text.empty() || text.size() > 18) return false;
+    if (text.empty()) return false;
+    while (text.size() > 1 && text.front() == '0') text.remove_prefix(1);
+    if (text.size() > 18) return false;
     long long result = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
@@ -72,7 +74,7 @@ std::string takeFileName(const char* value, const std::string& spelled, std::str
     return {};
 }
 
-constexpr const char* kFramesExpected = "a whole number of frames, 0 or more";
+constexpr const char* kFramesExpected = "a whole number of frames from 0 to 1000000000000";
 
 const OptionRow kOptions[] = {
     {"display", '\0', OptionValue::required, "window|terminal|none",
@@ -147,14 +149,12 @@ const OptionRow kOptions[] = {
     {"window-id", '\0', OptionValue::required, "ID",
      "draw the show into that existing X window (a screensaver's),\n"
      "decimal or 0x hexadecimal: at once, for ever, nothing on\n"
-     "standard output, status 0 on SIGTERM",
+     "standard output, ended by SIGTERM itself",
      [](CommandLine& line, const char* value, const std::string& spelled) {
-         char* end = nullptr;
-         const unsigned long long id = std::strtoull(value, &end, 0);
-         if (value[0] < '0' || value[0] > '9' || *end != '\0' || id == 0 || id > 0xFFFFFFFFull) {
+         unsigned long id = 0;
+         if (!parseWindowId(value, id))
              return badValue(spelled, "an X window id such as 0x1e00002");
-         }
-         line.platform.foreignWindow = static_cast<unsigned long>(id);
+         line.platform.foreignWindow = id;
          line.platform.display = DisplayKind::window;
          line.platform.displayChosen = true;
          return std::string();
@@ -191,7 +191,9 @@ const OptionRow kOptions[] = {
      "from --screenshot=NAME.png",
      [](CommandLine& line, const char* value, const std::string& spelled) {
          if (parseFrameList(value, line.platform.screenshotFrames)) return std::string();
-         return badValue(spelled, "frame numbers from 1, separated by commas, as in 10,250,700");
+         return badValue(spelled,
+                         "frame numbers from 1 to 1000000000000, separated by commas, "
+                         "as in 10,250,700");
      }},
     {"watch", '\0', OptionValue::none, nullptr,
      "start the show again whenever SCRIPT changes on disk, with\n"
@@ -244,6 +246,13 @@ const OptionRow kOptions[] = {
      "with --check: json writes one JSON document of the\n"
      "diagnostics on standard output instead",
      takeParsed<parseFormat>},
+    {"lsp", '\0', OptionValue::none, nullptr,
+     "a language server (LSP) for editors, on standard input\n"
+     "and output: findings, hovers, completion, quick fixes",
+     [](CommandLine& line, const char*, const std::string&) {
+         line.lsp = true;
+         return std::string();
+     }},
     {"list-scenes", '\0', OptionValue::none, nullptr,
      "list your own and the bundled scenes, which SCRIPT can\n"
      "name without a path (smokedots galaxy), and exit",
@@ -264,6 +273,34 @@ const OptionRow kOptions[] = {
 };
 
 }  // namespace
+
+bool parseWindowId(const char* text, unsigned long& id) {
+    std::string_view digits = text;
+    unsigned base = 10;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        base = 16;
+        digits.remove_prefix(2);
+    }
+    if (digits.empty() || digits.size() > 64) return false;
+    std::uint64_t value = 0;
+    for (char c : digits) {
+        unsigned digit = 0;
+        if (c >= '0' && c <= '9') {
+            digit = static_cast<unsigned>(c - '0');
+        } else if (base == 16 && c >= 'a' && c <= 'f') {
+            digit = static_cast<unsigned>(c - 'a' + 10);
+        } else if (base == 16 && c >= 'A' && c <= 'F') {
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        } else {
+            return false;
+        }
+        value = value * base + digit;
+        if (value > 0xFFFFFFFFu) return false;  // X ids have 32 bits (29 in use)
+    }
+    if (value == 0) return false;
+    id = static_cast<unsigned long>(value);
+    return true;
+}
 
 std::span<const OptionRow> optionTable() {
     return kOptions;

@@ -5,11 +5,13 @@
 
 #include <getopt.h>
 
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "driver/option_table.h"
+#include "driver/scene_names.h"
 
 namespace {
 
@@ -30,14 +32,32 @@ int rowOfCode(int code) {
     return -1;
 }
 
-// getopt_long is told to say nothing ("opterr = 0", the leading ':') so that every
+std::vector<std::string> longNames() {
+    std::vector<std::string> names;
+    for (const OptionRow& option : optionTable()) names.emplace_back(option.name);
+    return names;
+}
+
+// "; did you mean '--fps'?" for a name a small edit away from an option's, else "".
+std::string optionHint(std::string_view name) {
+    const std::string meant = closestName(std::string(name), longNames());
+    if (meant.empty()) return {};
+    return "; did you mean " + platformQuotedPath(("--" + meant).c_str()) + "?";
+}
+
+// The word's name: without its leading "-" or "--" and without "=VALUE".
+std::string_view optionName(std::string_view word) {
+    word.remove_prefix(word.starts_with("--") ? 2 : 1);
+    return word.substr(0, word.find('='));
+}
+
+// getopt_long_only is told to say nothing ("opterr = 0", the leading ':') so that every
 // message is ours; what it does not tell (an unknown, ambiguous or valueless long option)
 // is read off the argument and the table.
 std::string longOptionMistake(const char* argument) {
     const std::string_view text = argument;
-    const std::size_t equals = text.find('=');
-    const std::string_view name =
-        text.substr(2, equals == std::string_view::npos ? text.npos : equals - 2);
+    const bool singleDash = !text.starts_with("--");
+    const std::string_view name = optionName(text);
     std::vector<const OptionRow*> matches;
     for (const OptionRow& option : optionTable()) {
         const std::string_view candidate = option.name;
@@ -54,14 +74,29 @@ std::string longOptionMistake(const char* argument) {
         }
         return "ambiguous option " + platformQuotedPath(argument) + " (" + names + ")";
     }
-    // Also an option that takes no value but was given one, as "--check=yes".
-    return "unknown option " + platformQuotedPath(argument);
+    if (matches.size() == 1 && text.find('=') != std::string_view::npos) {
+        return "option " + platformQuotedPath((std::string("--") + matches[0]->name).c_str()) +
+               " doesn't allow an argument";
+    }
+    const std::string hint = optionHint(name);
+    // A single-dash word near no long option is taken for short options, as "-x".
+    if (singleDash && hint.empty()) {
+        return "unknown option " + platformQuotedPath(std::string(text.substr(0, 2)).c_str());
+    }
+    return "unknown option " + platformQuotedPath(argument) + hint;
 }
 
 // The option as the user typed it, for the message of a missing value.
 std::string typedOption(const char* argument, int code) {
     if (std::string_view(argument).substr(0, 2) == "--") return argument;
+    if (code >= kLongOnlyCode || std::string_view(argument).size() > 2) return argument;
     return std::string("-") + static_cast<char>(code);
+}
+
+// The screensaver convention: hacks take "-root" and "-window-id ID" with one dash.
+bool takesSingleDash(std::string_view word) {
+    const std::string_view name = optionName(word);
+    return name == "root" || name == "window-id";
 }
 
 // Options that only make sense with others.
@@ -77,11 +112,17 @@ void checkCombinations(CommandLine& line) {
                      (line.watch         ? "--watch"
                       : line.checkScript ? "--check"
                                          : "--explain");
+    } else if (line.lsp && (line.scriptPath != nullptr || line.watch || line.checkScript ||
+                            line.explainScript || line.pictureObject != 0)) {
+        line.error = "--lsp takes its scenes from the editor: no SCRIPT and no other mode";
     } else if (line.jsonFormat && !line.checkScript) {
         line.error = "--format=json goes with --check";
     } else if (line.watch && (line.checkScript || line.explainScript)) {
         line.error = std::string(line.checkScript ? "--check" : "--explain") +
                      " runs no show; it cannot go with --watch";
+    } else if (line.listScenes && line.scriptPath != nullptr) {
+        line.error =
+            "--list-scenes takes no script (" + platformQuotedPath(line.scriptPath) + " was named)";
     } else if (line.watch && line.platform.scriptFromStandardInput) {
         line.error = "--watch follows a script file; standard input ('-') cannot be watched";
     }
@@ -105,9 +146,11 @@ void readOptions(int argumentCount, char** arguments, CommandLine& line) {
     opterr = 0;
     optind = 0;  // 0, not 1: every C library then starts afresh, also on a second parse
     for (;;) {
-        optopt = 0;  // not every C library sets it for an unknown long option
-        const int code = getopt_long(argumentCount, arguments, shortOptions.c_str(),
-                                     longOptions.data(), nullptr);
+        optopt = 0;          // not every C library sets it for an unknown long option
+        int longIndex = -1;  // set only when a long option was found
+        // _only: "-root" is "--root"; a word of short letters ("-hV") stays short options.
+        const int code = getopt_long_only(argumentCount, arguments, shortOptions.c_str(),
+                                          longOptions.data(), &longIndex);
         if (code == -1) break;
         if (code == '?') {
             // A long option's mistake leaves optopt 0, or the code of an option given a
@@ -120,21 +163,34 @@ void readOptions(int argumentCount, char** arguments, CommandLine& line) {
                                        (std::string("-") + static_cast<char>(optopt)).c_str());
             return;
         }
-        const char* current = arguments[optind - 1];
+        // The option's own word: the one before its value when the value came apart.
+        const bool valueApart = code != ':' && optarg != nullptr && optarg == arguments[optind - 1];
+        const char* word = arguments[optind - (valueApart ? 2 : 1)];
         const int row = rowOfCode(code == ':' ? optopt : code);
         if (row < 0) {
-            line.error = "unknown option " + platformQuotedPath(current);
+            line.error = "unknown option " + platformQuotedPath(word);
             return;
         }
         const OptionRow& entry = table[static_cast<std::size_t>(row)];
+        const bool singleDashLong =
+            (longIndex >= 0 || code == ':') && !std::string_view(word).starts_with("--");
+        if (singleDashLong && (!takesSingleDash(word) || optionName(word) != entry.name)) {
+            line.error =
+                "unknown option " +
+                platformQuotedPath(
+                    std::string(word).substr(0, std::string_view(word).find('=')).c_str()) +
+                "; did you mean " + platformQuotedPath((std::string("--") + entry.name).c_str()) +
+                "?";
+            return;
+        }
         if (code == ':') {
-            line.error = "option " + platformQuotedPath(typedOption(current, optopt).c_str()) +
+            line.error = "option " + platformQuotedPath(typedOption(word, optopt).c_str()) +
                          " needs a value, as in --" + entry.name + "=...";
             return;
         }
         const char* value = optarg != nullptr ? optarg : "";
-        const std::string spelled =
-            std::string("--") + entry.name + (optarg != nullptr ? "=" + std::string(value) : "");
+        // The option and its value as the user typed them, for the messages.
+        const std::string spelled = valueApart ? std::string(word) + " " + value : word;
         line.error = entry.take(line, value, spelled);
         if (!line.error.empty()) return;
     }
@@ -167,4 +223,21 @@ CommandLine parseCommandLine(int argumentCount, char** arguments) {
     }
     checkCombinations(line);
     return line;
+}
+
+bool takeScreensaverWindow(PlatformOptions& options) {
+    if (options.display != DisplayKind::window || options.foreignWindow != 0) return true;
+    const char* value = std::getenv("XSCREENSAVER_WINDOW");
+    if (value == nullptr || value[0] == '\0') return true;
+    unsigned long id = 0;
+    if (!parseWindowId(value, id)) {
+        platformReportError("XSCREENSAVER_WINDOW is not a window id: %s",
+                            platformQuotedPath(value).c_str());
+        return false;
+    }
+    // A screensaver daemon names the window for its hack, also for one asked to draw on
+    // the root window.
+    options.foreignWindow = id;
+    options.rootWindow = false;
+    return true;
 }

@@ -18,6 +18,7 @@ struct CommandLine {
     bool checkScript = false;    // --check: diagnostics of the script, no show
     bool explainScript = false;  // --explain: the script line by line in words, no show
     bool listScenes = false;     // --list-scenes: list the bundled scenes and exit
+    bool lsp = false;            // --lsp: a language server on standard input and output
     bool jsonFormat = false;     // --format=json: --check writes one JSON document
     enum class Colour { automatic, always, never } colour = Colour::automatic;  // --color
     std::vector<std::string> silencedWarnings;  // --no-warn=NAME,...: names, or all of them
@@ -29,6 +30,13 @@ inline constexpr const char* kStandardInputScript = "-";
 
 // Reads the arguments (getopt_long may reorder them: options first, then the script).
 CommandLine parseCommandLine(int argumentCount, char** arguments);
+// An X window id as --window-id and XSCREENSAVER_WINDOW give it: decimal (a leading 0 is
+// still decimal) or 0x hexadecimal, 1 to 2^32 - 1, nothing before or after it.
+bool parseWindowId(const char* text, unsigned long& id);
+// The window that XSCREENSAVER_WINDOW names, taken into options when the show is to be
+// drawn in a window and --window-id named none; false, with one line on standard error,
+// when it holds something other than a window id (it is ignored when empty).
+bool takeScreensaverWindow(PlatformOptions& options);
 // The synopsis and the options, made from the option table: the top of the help.
 const char* usageText();
 // All that --help prints: the usage, the displays, the keys, the scene folder this

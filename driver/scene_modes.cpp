@@ -6,17 +6,28 @@
 #include "authoring/diagnostic_format.h"
 #include "authoring/scene_check.h"
 #include "authoring/scene_explain.h"
+#include "platform/platform.h"
 
 namespace {
 
 constexpr int kExitWarnings = 1;
 
-void reportStop(int status, const std::string& message) {
-    if (status == 0) return;
-    std::fprintf(stderr, "smokedots: %s\n",
-                 message.empty() ? (status == 5 ? "the show would stop with status 5"
-                                                : "the show would stop with status 6")
-                                 : message.c_str());
+// The stop as --check gives it: FILE:LINE:COLUMN: error: and the line with its caret.
+void reportStop(const char* path, const SceneExplanation& explanation) {
+    if (explanation.stopStatus == 0) return;
+    if (explanation.stop.message.empty()) {
+        std::fprintf(stderr, "smokedots: the show would stop with status %d\n",
+                     explanation.stopStatus);
+        return;
+    }
+    std::fputs(formatDiagnostic(path, explanation.stop).c_str(), stderr);
+}
+
+// A script that cannot be opened (an error of no line) names the scene probably meant.
+void addMeantScene(int stopStatus, SceneDiagnostic& stop, const std::string& meant) {
+    if (stopStatus != 0 && stop.line == 0 && !meant.empty()) {
+        stop.message += "; did you mean " + platformQuotedPath(meant.c_str()) + "?";
+    }
 }
 
 struct Printing {
@@ -41,16 +52,17 @@ void take(void* context, const SceneDiagnostic& diagnostic) {
 
 }  // namespace
 
-int runSceneCheck(const char* path, CheckOutput output) {
+int runSceneCheck(const char* path, CheckOutput output, const std::string& meant) {
     Printing printing{path, output == CheckOutput::json, true};
     if (printing.json) std::printf("{\"file\":%s,\"diagnostics\":[", jsonString(path).c_str());
-    const SceneCheck check = checkSceneStreaming(path, DiagnosticSink{take, &printing});
+    SceneCheck check = checkSceneStreaming(path, DiagnosticSink{take, &printing});
+    addMeantScene(check.stopStatus, check.stop, meant);
     const int errors = check.stopStatus != 0 ? 1 : 0;
     if (errors != 0) print(printing, check.stop);
     if (printing.json) {
         std::printf("%s],\"warnings\":%lld,\"errors\":%d}\n", printing.first ? "" : "\n",
                     static_cast<long long>(check.warningCount), errors);
-        std::fflush(stdout);
+        platformFlushOutput();  // a failed write is said at the end, with its reason
     } else {
         const std::string summary = diagnosticSummary(check.warningCount, errors);
         if (!summary.empty()) std::fprintf(stderr, "%s\n", summary.c_str());
@@ -59,9 +71,10 @@ int runSceneCheck(const char* path, CheckOutput output) {
     return check.warningCount == 0 ? 0 : kExitWarnings;
 }
 
-int runSceneExplain(const char* path) {
-    const SceneExplanation explanation = explainScene(path, stdout);
-    std::fflush(stdout);
-    reportStop(explanation.stopStatus, explanation.stopMessage);
+int runSceneExplain(const char* path, const std::string& meant) {
+    SceneExplanation explanation = explainScene(path, stdout);
+    platformFlushOutput();  // a failed write is said at the end, with its reason
+    addMeantScene(explanation.stopStatus, explanation.stop, meant);
+    reportStop(path, explanation);
     return explanation.stopStatus;
 }

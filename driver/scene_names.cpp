@@ -47,12 +47,18 @@ std::size_t editDistance(const std::string& a, const std::string& b, std::size_t
 std::string closestSceneName(const std::string& typed, const std::vector<std::string>& names) {
     std::string wanted = typed;
     if (wanted.size() > 6 && wanted.ends_with(".scene")) wanted.resize(wanted.size() - 6);
-    wanted = lowered(wanted);
+    for (const std::string& name : names) {
+        if (name == typed) return {};
+    }
+    return closestName(wanted, names);
+}
+
+std::string closestName(const std::string& typed, const std::vector<std::string>& names) {
+    const std::string wanted = lowered(typed);
     if (wanted.empty()) return {};
     std::string best;
     std::size_t bestDistance = 0;
     for (const std::string& name : names) {
-        if (name == typed) return {};
         const std::size_t limit = std::min(name.size(), wanted.size()) <= 4 ? 1 : 2;
         const std::size_t distance = editDistance(wanted, lowered(name), limit);
         if (distance > limit) continue;
@@ -91,22 +97,27 @@ int listScenes() {
         sourceWidth = std::max(sourceWidth, sourceOf(scene).size());
     }
     for (const BundledScene& scene : scenes) {
-        // A name is shown as paths are: a control byte in it cannot reach the terminal.
+        // A name and a description are shown as paths are: a control byte or a byte
+        // outside well-formed UTF-8 in them cannot reach the terminal as it is.
         platformPrint("%-*s  %-*s  %s\n", static_cast<int>(nameWidth),
                       platformEscapedPath(scene.name.c_str()).c_str(),
                       static_cast<int>(sourceWidth), sourceOf(scene).c_str(),
-                      scene.description.c_str());
+                      platformEscapedPath(scene.description.c_str()).c_str());
     }
     return 0;
 }
 
-void stopIfMistypedScene(const char* typed, const std::string& path) {
-    if (path != typed || path == "-" || path.find('/') != std::string::npos) return;
+std::string mistypedSceneMeant(const char* typed, const std::string& path) {
+    if (path != typed || path == "-" || path.find('/') != std::string::npos) return {};
     const PlatformFileStamp stamp = platformFileStamp(path.c_str());
-    if (stamp.exists || stamp.lookupError != ENOENT) return;
+    if (stamp.exists || stamp.lookupError != ENOENT) return {};
     std::vector<std::string> names;
     for (const BundledScene& scene : platformBundledScenes()) names.push_back(scene.name);
-    const std::string meant = closestSceneName(path, names);
+    return closestSceneName(path, names);
+}
+
+void stopIfMistypedScene(const char* typed, const std::string& path) {
+    const std::string meant = mistypedSceneMeant(typed, path);
     if (meant.empty()) return;
     platformReportError("cannot open script %s: %s; did you mean %s?",
                         platformQuotedPath(path.c_str()).c_str(), std::strerror(ENOENT),

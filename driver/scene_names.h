@@ -11,6 +11,8 @@
 // ones. The first in alphabetical order of the nearest; "" when none is that near, or
 // when typed is one of the names.
 std::string closestSceneName(const std::string& typed, const std::vector<std::string>& names);
+// The same nearness for any kind of name (options, warning names), typed taken as it is.
+std::string closestName(const std::string& typed, const std::vector<std::string>& names);
 
 // --list-scenes: one line a scene on standard output, its name, where it comes from and
 // its description in columns; the status to end with (1, after a line on standard error,
@@ -22,3 +24,5 @@ int listScenes();
 // away, the program ends as for any script that cannot be opened (status 6), the line
 // naming the scene it probably means. Returns otherwise.
 void stopIfMistypedScene(const char* typed, const std::string& path);
+// The scene such a name probably means, or "" (also when it names a file or a scene).
+std::string mistypedSceneMeant(const char* typed, const std::string& path);

@@ -15,6 +15,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <string_view>
 
 #include "authoring/diagnostic_format.h"
@@ -48,7 +49,7 @@ struct Reload {
     bool changedMeanwhile = false;     // the script changed while it was read: nothing to do
     std::string warnings;              // the checker's warnings, ready for standard error
     std::string refusal;               // not empty: why the last good scene goes on
-    std::string refusalEnd = kGoesOn;  // what the refusal line ends with
+    const char* refusalEnd = kGoesOn;  // what the refusal line ends with
     Scene scene;                       // the new scene, when there is no refusal
 };
 
@@ -61,12 +62,16 @@ struct Watch {
     ScriptChange change;         // the script's stamps, last read and seen since
     bool reloading = false;      // a Reload is under way in the background
     bool paused = false;
-    bool refused = false;    // the last change of the script was refused
-    std::int64_t frame = 0;  // frames of the scene since it started
+    bool refused = false;            // the last change of the script was refused
+    std::int64_t frame = 0;          // frames of the scene since it started
+    std::int64_t unshownFrames = 0;  // --start-frame: the first frames, run unseen
+    std::int64_t framesRun = 0;      // frames run forward since the loop began
     WatchSpeed speed;
     std::int64_t rateSinceMs = 0;  // the rate in the title counts frames from then
     std::int64_t rateFrames = 0;
     double rate = 0;  // frames shown per second, as the title gives it
+    // Keys that came during a back-step and were not for it, handled after it in order.
+    std::deque<PlatformKey> heldKeys;
 };
 
 std::string warningsText(const char* path, const SceneCheck& check) {
@@ -261,28 +266,54 @@ void writeFrameScreenshot(const Watch& watch) {
     platformRefreshDisplay();
 }
 
-// One frame of the scene, counted.
+// One frame of the scene, counted. The report times the shown frames from the last unseen
+// one on; a frame stepped while paused is part of the pause, which the report leaves out.
 void runWatchedFrame(ShowRecords& show, Watch& watch) {
     runFrame(show);
     ++watch.frame;
     ++watch.rateFrames;
+    if (watch.paused) show.state.frameCount -= 1;
+    if (++watch.framesRun == watch.unshownFrames) {
+        show.state.frameCount = 0;
+        restartWatchSpeedCount(watch.speed, platformReadTicks());
+    }
 }
 
 // The scene one frame back: run again from its start, unseen and unpaced, as --start-frame
-// runs the frames before the first one shown; the report counts none of them again.
-void stepBack(ShowRecords& show, Watch& watch) {
-    if (watch.frame == 0) return;
-    const std::int64_t target = watch.frame - 1;
+// runs the frames before the first one shown; the report counts none of them again. Far
+// into a scene that takes seconds, so the keys are read meanwhile: q or Escape ends the
+// show at once (false), a further Left takes the same run one more frame back instead of
+// queuing a run of its own, and the other keys wait until the step is done.
+bool stepBack(ShowRecords& show, Watch& watch) {
+    if (watch.frame == 0) return true;
+    std::int64_t target = watch.frame - 1;
     const std::uint32_t frameCount = show.state.frameCount;
+    bool goesOn = true;
     restartScene(show, watch);
     platformSetFramesUnseen(true);
     while (watch.frame < target) {
-        if (watch.frame % kEndCheckFrames == 0 && platformEndRequested()) break;
+        if (watch.frame % kEndCheckFrames == 0) {
+            if (platformEndRequested()) break;
+            for (PlatformKey key = platformTakeKey(); key != PlatformKey::none && goesOn;
+                 key = platformTakeKey()) {
+                if (key == PlatformKey::letterQ || key == PlatformKey::escape) {
+                    goesOn = false;
+                } else if (key == PlatformKey::leftArrow) {
+                    if (target > 0) --target;
+                } else {
+                    watch.heldKeys.push_back(key);
+                }
+            }
+            if (!goesOn) break;
+            if (watch.frame > target) restartScene(show, watch);  // already past the new one
+            if (watch.frame == target) break;
+        }
         runFrame(show);
         ++watch.frame;
     }
     platformSetFramesUnseen(false);
     show.state.frameCount = frameCount;
+    return goesOn;
 }
 
 void changeSpeed(Watch& watch, int steps) {
@@ -304,14 +335,22 @@ void updateTitle(Watch& watch) {
 
 // Handles the waiting keys; false when one of them ends the show. step is set by the right
 // arrow while paused.
+PlatformKey nextKey(Watch& watch) {
+    if (watch.heldKeys.empty()) return platformTakeKey();
+    const PlatformKey key = watch.heldKeys.front();
+    watch.heldKeys.pop_front();
+    return key;
+}
+
 bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
-    for (PlatformKey key = platformTakeKey(); key != PlatformKey::none; key = platformTakeKey()) {
+    for (PlatformKey key = nextKey(watch); key != PlatformKey::none; key = nextKey(watch)) {
         switch (key) {
             case PlatformKey::letterQ:
             case PlatformKey::escape:
                 return false;
             case PlatformKey::space:
                 watch.paused = !watch.paused;
+                pauseWatchSpeed(watch.speed, watch.paused, platformReadTicks());
                 watch.rateSinceMs = platformMilliseconds();
                 watch.rateFrames = 0;
                 showTitle(watch);
@@ -321,7 +360,7 @@ bool handleKeys(ShowRecords& show, Watch& watch, bool& step) {
                 break;
             case PlatformKey::leftArrow:
                 if (watch.paused) {
-                    stepBack(show, watch);
+                    if (!stepBack(show, watch)) return false;
                     showTitle(watch);
                 }
                 break;
@@ -407,8 +446,10 @@ WatchedScript readWatchedScript(const char* path) {
 }
 
 void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
-               const std::string& title, const std::string& screenshotPath) {
+               const std::string& title, const std::string& screenshotPath,
+               std::int64_t unshownFrames) {
     static Watch watch;  // holds a whole scene: kept out of the stack
+    watch.unshownFrames = unshownFrames;
     watch.path = path;
     watch.watched = script.watched;
     watch.title = title;
@@ -434,6 +475,11 @@ void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
     }
     // Time at another speed counts at that speed: the rate reads as the show's own.
     show.state.elapsedTicks = watchSpeedTicks(watch.speed, platformReadTicks());
+    // Ended during the unseen frames: none was shown, so none counts.
+    if (watch.framesRun < watch.unshownFrames) {
+        show.state.frameCount = 0;
+        show.state.elapsedTicks = 0;
+    }
     // A reload still under way is told to stop; the report does not wait long for it.
     if (watch.reloading) {
         platformCancelBackgroundJob();

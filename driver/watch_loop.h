@@ -22,8 +22,12 @@ struct WatchedScript {
 WatchedScript readWatchedScript(const char* path);
 
 // Runs frames until q, Escape, the window's close request, a signal or the frame limit;
-// timed in ticks like frameLoop. show holds the scene of script, in graphics mode with
-// its frame buffers; path is the script as the user named it; title is the window's title
-// when not paused, and screenshotPath (may be empty) names the s key's screenshots.
+// timed in ticks like frameLoop: the report counts only the frames shown, over the time
+// they were shown, so neither the first unshownFrames frames (--start-frame) nor the
+// pauses (with the frames stepped in them) count. show holds the scene of script, in
+// graphics mode with its frame buffers; path is the script as the user named it; title is
+// the window's title when not paused, and screenshotPath (may be empty) names the s key's
+// screenshots.
 void watchLoop(ShowRecords& show, const char* path, const WatchedScript& script,
-               const std::string& title, const std::string& screenshotPath);
+               const std::string& title, const std::string& screenshotPath,
+               std::int64_t unshownFrames = 0);

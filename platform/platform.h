@@ -91,6 +91,9 @@ std::string platformEscapedPath(const char* path);
 // Console: formatted text on standard output (%i, %li, %s, %f). On a terminal the text is
 // shown at once; redirected, it keeps its order and no escape sequence is written.
 void platformPrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Writes out what standard output holds, also text put there with stdio directly; a write
+// that fails is remembered with its reason, which the end of the program states.
+void platformFlushOutput();
 // Places the cursor at column and row, both counted from 1 on the 80 x 25 screen; a
 // position off that screen is ignored.
 void platformSetCursor(int column, int row);
@@ -262,6 +265,16 @@ bool platformWaitForBackgroundJob(int milliseconds);
 // process) and returns a path that opens it, or nullptr with error saying why. Each call
 // replaces the contents.
 const char* platformWriteScratchFile(const std::string& bytes, std::string& error);
+
+// The channel of a client that talks to the program over standard input and output (an
+// editor's language client), as bytes: the client's messages come in, the answers go out.
+// Waits up to waitMilliseconds (-1: as long as it takes) for standard input and reads what
+// is there, at most size bytes: their count; 0 when the wait ran out; -1 at the end of the
+// input, on a read error or when a signal asks the program to end.
+long platformReadInputBytes(char* buffer, std::size_t size, int waitMilliseconds);
+// Writes all of bytes to standard output; false when they cannot be written (the reader
+// went away: no signal ends the program for it).
+bool platformWriteOutputBytes(const std::string& bytes);
 
 // A picture file decoded to 8-bit grey and alpha, row-major, top row first.
 struct PlatformImage {

@@ -65,6 +65,10 @@ int videoWindowEventDescriptor();
 // nobody could read it elsewhere (neither standard input nor standard output is a
 // terminal) and the show was not ended by --frames.
 bool videoHoldsReport();
+// True when the window should show the error lines of a program that ends with status
+// before the show began, until a key or the close button: standard error, where they
+// went, is no terminal either, as when started from a desktop menu (and no --frames).
+bool videoHoldsError(int status);
 
 // The terminal on standard input (terminal_mode.cpp).
 void terminalModeStart(bool scriptFromStandardInput);
@@ -119,6 +123,9 @@ void consoleUseTextScreen();
 const TextScreen* consoleTextScreen();
 // From now on nothing is written on standard output.
 void consoleSetQuiet();
+// Writes the lines said on standard error so far (the last ones that fit) into the text
+// screen, from the start of a row, for a window that holds them.
+void consoleShowErrorsOnTextScreen();
 // Flushes standard output, remembering a failed write for consoleFinishOutput.
 void consoleFlush();
 // Standard output on a terminal is written from here on with bounded waits for room.

@@ -96,7 +96,7 @@ TEST(Options, CheckAndExplainReadTheScriptOnly) {
     EXPECT_STREQ(check.scriptPath, "s.scene");
     EXPECT_TRUE(parse({"s.scene", "--explain"}).explainScript);
     EXPECT_FALSE(parse({"s.scene"}).checkScript);
-    EXPECT_EQ(parse({"--check=yes", "s"}).error, "unknown option '--check=yes'");
+    EXPECT_EQ(parse({"--check=yes", "s"}).error, "option '--check' doesn't allow an argument");
 
     const CommandLine shaped =
         parse({"--check", "--no-warn=-Wfield,skew", "--color=never", "--format=json", "s"});
@@ -131,19 +131,127 @@ TEST(Options, MistakesAreRefusedWithAReason) {
         {{"--scale=33", "s"}, "--scale=33"},
         {{"--scale=x", "s"}, "--scale=x"},
         {{"s", "--scale"}, "needs a value"},
-        {{"--fullscreen=yes", "s"}, "--fullscreen=yes"},
+        {{"--fullscreen=yes", "s"}, "'--fullscreen' doesn't allow an argument"},
         {{"--record-scale=0", "s"}, "--record-scale=0"},
         {{"--record-scale=9", "s"}, "from 1 to 8"},
         {{"--screenshot-scale=x", "s"}, "--screenshot-scale=x"},
         {{"s", "--screenshot-scale"}, "needs a value"},
-        {{"--help=yes"}, "--help=yes"},
-        {{"--version=2"}, "--version=2"},
+        {{"--help=yes"}, "'--help' doesn't allow an argument"},
+        {{"--version=2"}, "'--version' doesn't allow an argument"},
         {{"one.txt", "two.txt"}, "two.txt"},
     };
     for (const Case& c : cases) {
         const CommandLine line = parse(c.words);
         EXPECT_NE(line.error.find(c.mentions), std::string::npos)
             << c.words[0] << ": '" << line.error << "'";
+    }
+}
+
+// The whole message, as GNU programs word theirs: the option quoted as it was typed, the
+// bound a number must keep, and the name that was probably meant.
+TEST(Options, MistakesAreWordedAsTyped) {
+    struct Case {
+        std::vector<std::string> words;
+        const char* error;
+    } cases[] = {
+        {{"--check=yes", "s"}, "option '--check' doesn't allow an argument"},
+        {{"--chec=yes", "s"}, "option '--check' doesn't allow an argument"},
+        {{"--fps", "galaxy", "s"}, "bad value in '--fps galaxy' (a whole number from 0 to 10000)"},
+        {{"--fp=x", "s"}, "bad value in '--fp=x' (a whole number from 0 to 10000)"},
+        {{"--check", "--color", "pink", "s"},
+         "unknown value in '--color pink' (use auto, always or never)"},
+        {{"--fsp=70", "s"}, "unknown option '--fsp=70'; did you mean '--fps'?"},
+        {{"--fulscreen", "s"}, "unknown option '--fulscreen'; did you mean '--fullscreen'?"},
+        {{"--bogus", "s"}, "unknown option '--bogus'"},
+        {{"--check", "--no-warn=fild", "s"},
+         "unknown warning name 'fild' in --no-warn; did you mean 'field'?"},
+        {{"--frames=1000000000001", "s"},
+         "bad value in '--frames=1000000000001' (a whole number of frames from 0 to "
+         "1000000000000)"},
+        {{"--start-frame=-1", "s"},
+         "bad value in '--start-frame=-1' (a whole number of frames from 0 to 1000000000000)"},
+        {{"--list-scenes", "extra"}, "--list-scenes takes no script ('extra' was named)"},
+        // One dash: the screensaver habit for the two options hacks take, a hint for the rest.
+        {{"-fps", "30", "s"}, "unknown option '-fps'; did you mean '--fps'?"},
+        {{"-frames=5", "s"}, "unknown option '-frames'; did you mean '--frames'?"},
+        {{"-ro", "s"}, "unknown option '-ro'; did you mean '--root'?"},
+        {{"-x", "s"}, "unknown option '-x'"},
+        {{"-xV", "s"}, "unknown option '-x'"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(parse(c.words).error, c.error) << c.words[0];
+}
+
+TEST(Options, NumbersAndWarningListsAsTyped) {
+    // Leading zeros count for nothing against the bound.
+    EXPECT_EQ(parse({"--frames=0000000000000000005", "s"}).platform.frameLimit, 5);
+    EXPECT_EQ(parse({"--fps=00000000000000000000070", "s"}).platform.framesPerSecond, 70);
+    EXPECT_EQ(parse({"--frames=000", "s"}).platform.frameLimit, 0);
+    EXPECT_EQ(parse({"--frames=1000000000000", "s"}).platform.frameLimit, 1000000000000);
+    // "all" anywhere in the list is every warning.
+    EXPECT_EQ(parse({"--no-warn=render-mode,all", "s"}).silencedWarnings, warningNames());
+    EXPECT_EQ(parse({"--no-warn=field", "--no-warn=skew", "s"}).silencedWarnings,
+              (std::vector<std::string>{"field", "skew"}));
+}
+
+TEST(Options, ScreensaverHabitsWithOneDash) {
+    const CommandLine root = parse({"-root", "galaxy"});
+    EXPECT_TRUE(root.error.empty()) << root.error;
+    EXPECT_TRUE(root.platform.rootWindow);
+    EXPECT_STREQ(root.scriptPath, "galaxy");
+    for (const std::vector<std::string>& words :
+         {std::vector<std::string>{"-window-id", "0x1e00002", "s"},
+          std::vector<std::string>{"-window-id=0x1e00002", "s"}}) {
+        const CommandLine window = parse(words);
+        EXPECT_TRUE(window.error.empty()) << window.error;
+        EXPECT_EQ(window.platform.foreignWindow, 0x1e00002ul);
+    }
+    // Short options still combine.
+    const CommandLine both = parse({"-hV"});
+    EXPECT_TRUE(both.error.empty()) << both.error;
+    EXPECT_TRUE(both.showHelp);
+    EXPECT_TRUE(both.showVersion);
+}
+
+// One reading for --window-id and XSCREENSAVER_WINDOW: decimal (a leading 0 too) or 0x
+// hexadecimal, 1 to 2^32 - 1, nothing around it.
+TEST(Options, WindowIdsAreDecimalOrHexadecimalOf32Bits) {
+    const struct {
+        const char* text;
+        bool taken;
+        unsigned long id;
+    } cases[] = {
+        {"0x1e00002", true, 0x1e00002},
+        {"0X1E00002", true, 0x1e00002},
+        {"31457282", true, 31457282},
+        {"010", true, 10},
+        {"0xffffffff", true, 0xffffffff},
+        {"4294967295", true, 4294967295},
+        {"0", false, 0},
+        {"0x0", false, 0},
+        {"", false, 0},
+        {"0x", false, 0},
+        {"-1", false, 0},
+        {"+1", false, 0},
+        {" 0x1", false, 0},
+        {"0x1 ", false, 0},
+        {"0x100000001", false, 0},
+        {"4294967296", false, 0},
+        {"99999999999999999999", false, 0},
+        {"12a", false, 0},
+        {"0x1g", false, 0},
+    };
+    for (const auto& c : cases) {
+        unsigned long id = 0;
+        EXPECT_EQ(parseWindowId(c.text, id), c.taken) << "'" << c.text << "'";
+        if (c.taken) {
+            EXPECT_EQ(id, c.id) << c.text;
+        }
+        const std::string option = std::string("--window-id=") + c.text;
+        const CommandLine line = parse({option, "s"});
+        EXPECT_EQ(line.error.empty(), c.taken) << option;
+        if (c.taken) {
+            EXPECT_EQ(line.platform.foreignWindow, c.id) << option;
+        }
     }
 }
 
@@ -198,7 +306,7 @@ TEST(Options, AuthoringMistakesAreRefusedWithAReason) {
         {{"--picture=1", "--watch", "d"}, "cannot go with --watch"},
         {{"--picture=1", "--check", "d"}, "cannot go with --check"},
         {{"--watch", "--explain", "s"}, "cannot go with --watch"},
-        {{"--watch=yes", "s"}, "--watch=yes"},
+        {{"--watch=yes", "s"}, "'--watch' doesn't allow an argument"},
         {{"--check", "--no-warn=field,bogus", "s"}, "unknown warning name 'bogus'"},
         {{"--check", "--no-warn=", "s"}, "unknown warning name ''"},
         {{"--check", "--color=pink", "s"}, "'--color=pink' (use auto, always or never)"},

@@ -558,12 +558,24 @@ TEST(SceneCheck, StopIsAnErrorAtItsColumn) {
     EXPECT_EQ(check.stop.severity, DiagnosticSeverity::error);
 }
 
-TEST(SceneExplain, SmallSceneTranscript) {
-    const std::filesystem::path scene = kSourceDirectory / "tests/data/explain.scene";
-    const SceneExplanation explanation = explainScene(scene.c_str());
-    EXPECT_EQ(explanation.stopStatus, 0);
-    EXPECT_EQ(explanation.text,
-              script_test::readFile(kSourceDirectory / "tests/data/explain.transcript"));
+// Small scenes and their explanations: a bar that spins; colours past 63 as the screen
+// shows them, a one-dot picture, and the row whose dot stops the show.
+TEST(SceneExplain, SmallSceneTranscripts) {
+    struct Case {
+        const char* name;  // NAME.scene and NAME.transcript in tests/data
+        int stopStatus;
+        int stopLine;
+    } cases[] = {{"explain", 0, 0}, {"explain_stop", 5, 33}};
+    for (const Case& c : cases) {
+        const std::filesystem::path data = kSourceDirectory / "tests/data";
+        const std::filesystem::path scene = data / (std::string(c.name) + ".scene");
+        const SceneExplanation explanation = explainScene(scene.c_str());
+        EXPECT_EQ(explanation.stopStatus, c.stopStatus) << c.name;
+        EXPECT_EQ(explanation.stop.line, c.stopLine) << c.name;
+        EXPECT_EQ(explanation.text,
+                  script_test::readFile(data / (std::string(c.name) + ".transcript")))
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // The text screen of the window: the cells the console writes, the PSF fonts it is drawn
 // in, the 720 x 400 picture and its 4:3 scaling.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -179,7 +181,42 @@ TEST(ConsoleFont, LoadsCompressedFilesAndSaysWhyNot) {
     std::remove(path);
     EXPECT_FALSE(loadConsoleFont(path, font, error));
     EXPECT_EQ(error, "No such file or directory");
-    EXPECT_FALSE(loadConsoleFont("/", font, error));  // a folder
+}
+
+// What cannot be a font is refused at once, also what would never end or never open (a
+// FIFO without a writer, a device), and zlib's reason names no path.
+TEST(ConsoleFont, RefusesWhatIsNotAFontFileWithoutWaiting) {
+    char folder[] = "/tmp/smokedots-fonts-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string fifo = std::string(folder) + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string damaged = std::string(folder) + "/bad\n\x1b[31m.psf.gz";
+    {
+        // A gzip header, then a block of the reserved type 3.
+        const char bytes[] = "\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x03\x07\x00";
+        FILE* file = std::fopen(damaged.c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fwrite(bytes, 1, sizeof bytes - 1, file);
+        std::fclose(file);
+    }
+    const struct {
+        std::string path;
+        const char* error;
+    } cases[] = {
+        {folder, "not a regular file"},
+        {fifo, "not a regular file"},
+        {"/dev/null", "not a regular file"},
+        {damaged, "invalid block type"},
+    };
+    for (const auto& c : cases) {
+        ConsoleFont font;
+        std::string error;
+        EXPECT_FALSE(loadConsoleFont(c.path.c_str(), font, error)) << c.path;
+        EXPECT_EQ(error, c.error) << c.path;
+    }
+    std::remove(damaged.c_str());
+    std::remove(fifo.c_str());
+    rmdir(folder);
 }
 
 TEST(TextPicture, DrawsCellsOfNineByEightAndJoinsLineCharacters) {

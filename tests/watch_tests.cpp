@@ -80,4 +80,18 @@ TEST(WatchSpeed, TicksCountAtTheSpeedTheyWentByAt) {
     EXPECT_EQ(watchSpeedTicks(speed, start + 750), 400u);
 }
 
+TEST(WatchSpeed, PausedTicksCountNothingAndACountStartsAfresh) {
+    WatchSpeed speed;
+    startWatchSpeed(speed, 1000);
+    pauseWatchSpeed(speed, true, 1100);             // 100 ticks before the pause
+    EXPECT_EQ(watchSpeedTicks(speed, 5000), 100u);  // none while paused
+    changeWatchSpeed(speed, -1, 5100);              // a speed key in the pause
+    pauseWatchSpeed(speed, false, 6000);
+    EXPECT_EQ(watchSpeedTicks(speed, 6200), 200u);  // 200 at half speed count 100
+    // The shown frames begin: the count starts from there, at the speed and pause it has.
+    restartWatchSpeedCount(speed, 6200);
+    EXPECT_EQ(watchSpeedTicks(speed, 6240), 20u);
+    EXPECT_EQ(watchSpeedName(speed), "1/2");
+}
+
 }  // namespace

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config
   libsdl2-dev libx11-dev libxext-dev zlib1g-dev libpng-dev libgif-dev libhwy-dev
-  libgtest-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev nlohmann-json3-dev neovim
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool x11-apps x11-utils imagemagick tmux python3-pil
   libavcodec-dev libavformat-dev libavutil-dev libswscale-dev ffmpeg gifsicle

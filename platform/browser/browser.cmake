@@ -10,6 +10,7 @@ add_library(smokedots_platform STATIC
   browser/image_file.cpp
   browser/keyboard.cpp
   browser/lifecycle.cpp
+  browser/message_channel.cpp
   browser/signals.cpp
   browser/video.cpp
   colour.cpp

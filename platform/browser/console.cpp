@@ -60,6 +60,10 @@ void platformPrint(const char* format, ...) {
     browserYieldWhenDue();
 }
 
+void platformFlushOutput() {
+    std::fflush(stdout);  // the page's console text goes through platformPrint, never stdio
+}
+
 void platformReportError(const char* format, ...) {
     va_list arguments;
     va_start(arguments, format);

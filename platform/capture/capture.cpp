@@ -275,6 +275,10 @@ bool captureFailed() {
     return anyCaptureFailed;
 }
 
+void captureMarkFailed() {
+    anyCaptureFailed = true;
+}
+
 std::string listedScreenshotName(const std::string& screenshotPath, std::int64_t frame) {
     const std::string number = "-" + std::to_string(frame);
     constexpr std::size_t kSuffix = 4;  // ".png", in any case

@@ -34,8 +34,11 @@ void listedScreenshotTake(const PlatformOptions& options, std::int64_t frame,
                           const std::uint8_t* video, const ColourTable& colours);
 std::string listedScreenshotName(const std::string& screenshotPath, std::int64_t frame);
 
-// True once a screenshot or a recording could not be written: the show's status becomes 1.
+// True once a screenshot or a recording could not be written, or a listed screenshot was
+// never reached: the show's status becomes 1.
 bool captureFailed();
+// Counts a capture that was asked for and not made (its line already said why).
+void captureMarkFailed();
 
 // The size of a scaled capture: the 4:3 picture of the window, 320 x 240 times scale. (A
 // screenshot or GIF at scale 1 is the screen's own 320 x 200 palette image instead.)

@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/native/text_screen.h"
 #include "platform/platform_internal.h"
@@ -35,6 +36,16 @@ int outputError = 0;  // the errno of the first failed write to standard output
 bool quiet = false;
 bool textScreenOn = false;
 TextScreen textScreen;
+// The last lines said on standard error, for a window that shows them when nobody can
+// read standard error (consoleShowErrorsOnTextScreen).
+constexpr std::size_t kKeptErrorLines = 12;
+std::vector<std::string> errorLines;
+
+void keepErrorLine(std::string line) {
+    if (!textScreenOn || quiet) return;
+    if (errorLines.size() == kKeptErrorLines) errorLines.erase(errorLines.begin());
+    errorLines.push_back(std::move(line));
+}
 
 void noteOutput(int result) {
     if (result < 0 && errno == EPIPE) standardOutputBroken();
@@ -107,6 +118,10 @@ bool readerGone() {
 
 void consoleFlush() {
     noteOutput(std::fflush(stdout) == EOF ? -1 : 0);
+}
+
+void platformFlushOutput() {
+    consoleFlush();
 }
 
 void consoleStart() {
@@ -222,13 +237,29 @@ void platformReportError(const char* format, ...) {
         return;
     }
     std::fflush(stdout);
-    std::fputs("smokedots: ", stderr);
+    std::string line = "smokedots: ";
     va_list arguments;
     va_start(arguments, format);
-    std::vfprintf(stderr, format, arguments);
+    appendFormatted(line, format, arguments);
     va_end(arguments);
+    std::fputs(line.c_str(), stderr);
     std::fputc('\n', stderr);
     std::fflush(stderr);
+    keepErrorLine(std::move(line));
+}
+
+void consoleShowErrorsOnTextScreen() {
+    if (!textScreenOn || errorLines.empty()) return;
+    if (textScreen.column != 0) textScreenWrite(textScreen, "\n", 1);
+    for (std::string& line : errorLines) {
+        // The screen holds code page 437: bytes outside ASCII (of UTF-8 names) as '?'.
+        for (char& byte : line) {
+            if (static_cast<unsigned char>(byte) >= 0x80) byte = '?';
+        }
+        line += '\n';
+        textScreenWrite(textScreen, line.data(), line.size());
+    }
+    errorLines.clear();
 }
 
 void platformSetCursor(int column, int row) {

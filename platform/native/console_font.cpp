@@ -7,6 +7,9 @@
 // the glyphs, and a table of UTF-8 strings, each glyph's ending at FF (FE for sequences).
 #include "platform/native/console_font.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <cerrno>
@@ -143,6 +146,14 @@ bool readHeader(const std::string& bytes, RawFont& raw, std::string& error) {
     return false;
 }
 
+// zlib's message without the "<fd:N>: " that it puts before it.
+std::string zlibReason(const char* message) {
+    const std::string text = message != nullptr ? message : "";
+    const std::size_t colon = text.find(": ");
+    return text.compare(0, 4, "<fd:") == 0 && colon != std::string::npos ? text.substr(colon + 2)
+                                                                         : text;
+}
+
 }  // namespace
 
 char32_t codePage437ToUnicode(std::uint8_t character) {
@@ -189,9 +200,25 @@ bool parseConsoleFont(const std::string& bytes, ConsoleFont& font, std::string& 
 }
 
 bool loadConsoleFont(const char* path, ConsoleFont& font, std::string& error) {
-    gzFile file = gzopen(path, "rb");  // reads plain files as they are
+    // Opened without waiting for a writer (a FIFO would block the start for good), and only
+    // a regular file is read: a pipe or a device may never end.
+    const int descriptor = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (descriptor < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+        error = "not a regular file";
+        close(descriptor);
+        return false;
+    }
+    fcntl(descriptor, F_SETFL, fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    // zlib names the file in its messages; given the descriptor it knows no path to repeat.
+    gzFile file = gzdopen(descriptor, "rb");  // reads plain files as they are
     if (file == nullptr) {
-        error = errno != 0 ? std::strerror(errno) : "cannot be opened";
+        close(descriptor);
+        error = "cannot be opened";
         return false;
     }
     std::string bytes;
@@ -201,7 +228,7 @@ bool loadConsoleFont(const char* path, ConsoleFont& font, std::string& error) {
         if (count < 0) {
             int code = 0;
             const char* message = gzerror(file, &code);
-            error = code == Z_ERRNO ? std::strerror(errno) : message;
+            error = code == Z_ERRNO ? std::strerror(errno) : zlibReason(message);
             gzclose(file);
             return false;
         }

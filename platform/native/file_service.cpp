@@ -67,10 +67,12 @@ bool platformReadFileBytes(const char* path, std::size_t limit, std::string& byt
                            std::string& error) {
     bytes.clear();
     // "-" is standard input, through a copy of its descriptor that is closed as any other.
-    const int descriptor = std::strcmp(path, "-") == 0 ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0)
-                                                       : open(path, O_RDONLY | O_CLOEXEC);
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    const int descriptor =
+        standardInput ? fcntl(STDIN_FILENO, F_DUPFD_CLOEXEC, 0) : open(path, O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
-        error = std::strerror(errno);
+        // Worded as for a script read from there.
+        error = standardInput && errno == EBADF ? "standard input is closed" : std::strerror(errno);
         return false;
     }
     struct stat info {};

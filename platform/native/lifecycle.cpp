@@ -117,11 +117,24 @@ void platformExit(int status) {
         trial->exitTrap(status);
     }
     consoleFlush();
+    // Started without a terminal, an error before the show would be lost with standard
+    // error: the window shows it until a key or the close button, and the status stays.
+    const bool holdsError = videoHoldsError(status);
+    if (holdsError) consoleShowErrorsOnTextScreen();
     videoShowTextScreen();  // the report (or the last text) in the window
     if (videoHoldsReport()) {
         keyboardAwaitLastKey();
         if (endingSignal != 0 && status == 0) status = kExitStatusSignalBase + endingSignal;
+    } else if (holdsError) {
+        keyboardAwaitLastKey();
     }
+    // A show drawn into another program's window (a screensaver's hack) that a signal
+    // ended ends by that signal, once everything is put back, as the daemon expects of its
+    // hacks: it then logs a normal end instead of an exit status.
+    const int endBySignal = videoDrawsIntoForeignWindow() && endingSignal != 0 &&
+                                    status == kExitStatusSignalBase + endingSignal
+                                ? static_cast<int>(endingSignal)
+                                : 0;
     videoShutdown();
     terminalModeRestore();
     status = consoleFinishOutput(status);
@@ -129,6 +142,15 @@ void platformExit(int status) {
 #ifdef SMOKEDOTS_FUZZ_HOOKS
     if (exitTrap != nullptr) exitTrap(status);
 #endif
+    if (endBySignal != 0 && status == kExitStatusSignalBase + endBySignal) {
+        std::fflush(stdout);
+        signal(endBySignal, SIG_DFL);
+        sigset_t ending;
+        sigemptyset(&ending);
+        sigaddset(&ending, endBySignal);
+        pthread_sigmask(SIG_UNBLOCK, &ending, nullptr);
+        raise(endBySignal);
+    }
     std::_Exit(status);
 }
 
@@ -140,9 +162,6 @@ void platformSetExitTrap(PlatformExitTrap trap) {
 
 int platformNormalExitStatus() {
     const int number = endingSignal;
-    // A screensaver daemon ends its hack with SIGTERM whenever the screen is wanted back:
-    // that is the show's ordinary end there.
-    if (number == SIGTERM && videoDrawsIntoForeignWindow()) return 0;
     if (number != 0) return kExitStatusSignalBase + number;
     if (videoDisplayFailed()) return 1;  // the display's connection was lost
     return captureFailed() ? kExitStatusWriteFailed : 0;

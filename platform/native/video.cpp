@@ -48,6 +48,8 @@ bool windowStartTried = false;
 bool windowFromStart = false;
 std::string windowStartError;
 bool showBegan = false;  // graphics mode was entered
+// Why the show went to the terminal instead of a window, said once the report is out.
+std::string terminalFallbackNote;
 // The text screen's font and its picture, drawn when the screen changed.
 ConsoleFont textFont;
 bool textFontLoaded = false;
@@ -74,22 +76,8 @@ void loadTextFont() {
         return;
     }
     platformReportError("cannot read the text screen's font %s (%s); the window shows no text",
-                        platformQuotedPath(path).c_str(), error.c_str());
-}
-
-// XSCREENSAVER_WINDOW: the window a screensaver daemon made for its hack, "0x..." or
-// decimal; anything else is not a window.
-unsigned long screensaverWindowFromEnvironment() {
-    const char* value = std::getenv("XSCREENSAVER_WINDOW");
-    if (value == nullptr || value[0] == '\0') return 0;
-    char* end = nullptr;
-    const unsigned long id = std::strtoul(value, &end, 0);
-    if (end == value || *end != '\0') {
-        platformReportError("XSCREENSAVER_WINDOW is not a window id: %s",
-                            platformQuotedPath(value).c_str());
-        return 0;
-    }
-    return id;
+                        platformQuotedPath(path).c_str(),
+                        platformEscapedPath(error.c_str()).c_str());
 }
 
 // Shows the text screen in the window when it changed since it was last shown (or always,
@@ -212,11 +200,16 @@ void openDisplay(const PlatformOptions& options) {
             windowStartTried = true;
             if (consoleIsTerminal()) openTerminalDisplayOrNone(options);
             // The reasons come from SDL, the loader and the environment: escaped as paths are.
-            platformReportError("no window can be opened (%s); %s",
-                                platformEscapedPath(windowStartError.c_str()).c_str(),
-                                activeDisplay == ActiveDisplay::terminal
-                                    ? "showing it in the terminal instead"
-                                    : "running without a display");
+            // Shown in the terminal, the show would cover the line at once and the report's
+            // screen would clear it: it is said after the report instead.
+            if (activeDisplay == ActiveDisplay::terminal) {
+                terminalFallbackNote = "no window can be opened (" +
+                                       platformEscapedPath(windowStartError.c_str()) +
+                                       "); showing it in the terminal instead";
+                return;
+            }
+            platformReportError("no window can be opened (%s); running without a display",
+                                platformEscapedPath(windowStartError.c_str()).c_str());
             return;
     }
 }
@@ -263,6 +256,7 @@ void leaveGraphics() {
                             static_cast<long long>(options.screenshotFrames[nextListedScreenshot]),
                             unreached > 1 ? " and the later ones" : "");
         nextListedScreenshot = options.screenshotFrames.size();
+        captureMarkFailed();  // asked for and not written, as a failed write: status 1
     }
     closeDisplay();
     screenshotTake(options, videoMemory, colourTable);
@@ -367,12 +361,6 @@ void videoStart(const PlatformOptions& options) {
     activeOptions = options;
     started = true;
     if (options.display != DisplayKind::window || activeTrial() != nullptr) return;
-    // A screensaver daemon names the window for its hack, also for one asked to draw on
-    // the root window; an id on the command line outranks it.
-    if (activeOptions.foreignWindow == 0) {
-        activeOptions.foreignWindow = screensaverWindowFromEnvironment();
-        if (activeOptions.foreignWindow != 0) activeOptions.rootWindow = false;
-    }
     if (drawsIntoForeignWindow()) {
         consoleSetQuiet();
         if (!windowStartTried) openForeignWindowAtStart(activeOptions);
@@ -403,6 +391,13 @@ bool videoHoldsReport() {
            !terminalInputIsTerminal() && !consoleIsTerminal() && windowFailure() == nullptr;
 }
 
+bool videoHoldsError(int status) {
+    return status != 0 && activeDisplay == ActiveDisplay::window && windowFromStart &&
+           !drawsIntoForeignWindow() && videoMode == kVideoModeText && !showBegan &&
+           activeOptions.frameLimit < 0 && !terminalInputIsTerminal() && !consoleIsTerminal() &&
+           !platformErrorIsTerminal() && platformEndingSignal() == 0 && windowFailure() == nullptr;
+}
+
 std::uint64_t videoFramesPresented() {
     return framesPresented;
 }
@@ -423,6 +418,13 @@ void videoShutdown() {
     if (videoMode == kVideoModeGraphics) {
         leaveGraphics();
         videoMode = kVideoModeText;
+    }
+    if (!terminalFallbackNote.empty()) {
+        // The report's last line has no line feed: the note starts on a line of its own.
+        consoleFlush();
+        if (consoleIsTerminal() && platformErrorIsTerminal()) std::fputc('\n', stderr);
+        platformReportError("%s", terminalFallbackNote.c_str());
+        terminalFallbackNote.clear();
     }
     if (activeDisplay == ActiveDisplay::window) {
         windowClose();

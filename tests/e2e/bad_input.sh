@@ -223,18 +223,33 @@ for row in rows:
 
 # Runs whose standard output or environment differ: name, arguments, environment changes
 # (None removes a variable), where standard output goes, status, regex standard error must
-# match in full. A write error on standard output is reported after all was written that
-# could be; the window's fallback says its reason on one line, with no library's chatter.
+# match in full, and optionally CLOSED: standard input closed. A write error on standard
+# output is reported after all was written that could be, in the same line whatever wrote
+# it; the window's fallback says its reason on one line, with no library's chatter.
 scene = os.path.join(work, "plain.scene")
 with open(scene, "wb") as f:
     f.write(b"ir 005\n")
 FULL = r"smokedots: cannot write to standard output: No space left on device\n"
+CLOSED = "closed"
+drawing = os.path.join(work, "dot.txt")
+with open(drawing, "wb") as f:
+    f.write(b".\n")
 NO_WINDOW = r"smokedots: no window can be opened \([^\n]*\); running without a display\n"
 NO_DISPLAYS = {"DISPLAY": None, "WAYLAND_DISPLAY": None, "XDG_RUNTIME_DIR": None}
 special = [
     ("standard output full", RUN + ["--frames=5", scene], {}, "/dev/full", 1, FULL),
     ("--help into a full device", ["--help"], {}, "/dev/full", 1, FULL),
     ("--version into a full device", ["--version"], {}, "/dev/full", 1, FULL),
+    ("--check --format=json into a full device", ["--check", "--format=json", scene], {},
+     "/dev/full", 1, FULL),
+    ("--explain into a full device", ["--explain", scene], {}, "/dev/full", 1, FULL),
+    ("--list-scenes into a full device", ["--list-scenes"], {}, "/dev/full", 1, FULL),
+    ("--picture into a full device", ["--picture=1", drawing], {}, "/dev/full", 1,
+     r"ink: the characters, 1 dot\n" + FULL),
+    ("a script from a closed standard input", RUN + ["--frames=1", "-"], {}, None, 6,
+     r"smokedots: cannot open script '-': standard input is closed\n", CLOSED),
+    ("a drawing from a closed standard input", ["--picture=1", "-"], {}, None, 2,
+     r"smokedots: cannot read drawing '-': standard input is closed\n", CLOSED),
     ("SDL_VIDEODRIVER empty", ["--fps=0", "--frames=3", scene],
      {**NO_DISPLAYS, "SDL_VIDEODRIVER": ""}, None, 0,
      r"smokedots: no window can be opened \(there is no graphical display: DISPLAY and "
@@ -250,7 +265,7 @@ special = [
      r"smokedots: no window can be opened \(the X display ':4321' cannot be reached: "
      r"[^\n]*\); running without a display\n"),
 ]
-for name, extra, changes, out_path, status, err_pattern in special:
+for name, extra, changes, out_path, status, err_pattern, *closed in special:
     environment = dict(os.environ)
     for key, value in changes.items():
         if value is None:
@@ -260,7 +275,8 @@ for name, extra, changes, out_path, status, err_pattern in special:
     out = open(out_path, "wb") if out_path else subprocess.PIPE
     try:
         result = subprocess.run([program] + extra, stdin=subprocess.DEVNULL, stdout=out,
-                                stderr=subprocess.PIPE, env=environment, timeout=60)
+                                stderr=subprocess.PIPE, env=environment, timeout=60,
+                                preexec_fn=(lambda: os.close(0)) if closed else None)
     except subprocess.TimeoutExpired:
         print(f"FAIL: {name}: no end within 60 s")
         failures += 1

@@ -31,6 +31,8 @@ installed=$root/usr/bin/smokedots
 for file in usr/bin/smokedots usr/share/smokedots/scenes/galaxy.scene \
             usr/share/doc/smokedots/README.md usr/share/man/man1/smokedots.1.gz \
             usr/share/bash-completion/completions/smokedots \
+            usr/share/vim/vimfiles/syntax/scene.vim usr/share/vim/vimfiles/ftdetect/scene.vim \
+            usr/share/nvim/site/syntax/scene.vim usr/share/nvim/site/ftdetect/scene.vim \
             usr/share/xscreensaver/config/smokedots.xml; do
   [ -f "$root/$file" ] || fail "$file is not installed"
 done

@@ -67,6 +67,14 @@ cmp -s "$out" "$source_dir/tests/data/explain.transcript" ||
 run explain_stop --explain "$work/dots.scene"
 expect_status 5 "--explain of a picture with 325 dots"
 
+# The row whose dot stops the show says so, and the stop comes as --check gives it.
+run explain_stop_row --explain "$source_dir/tests/data/explain_stop.scene"
+expect_status 5 "--explain of a picture that stops the show"
+cmp -s "$out" "$source_dir/tests/data/explain_stop.transcript" ||
+  fail "--explain: output differs from tests/data/explain_stop.transcript"
+head -n 1 "$err" | grep -qxF "$source_dir/tests/data/explain_stop.scene:33:6: error: object number 0 is outside 1..9" ||
+  fail "--explain: the stop is not as --check gives it: $(cat "$err")"
+
 # Every first line is in GCC's form, which editors' quickfix lists read (Vim's default
 # errorformat and Emacs's compilation mode take FILE:LINE:COLUMN: and FILE: lines); the
 # lines under it are the script line, the caret and the fix-it.

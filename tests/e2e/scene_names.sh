@@ -18,14 +18,17 @@ mkdir -p "$scenes" "$work/here"
 printf '# mine: my own little scene\nir 005\n' >"$scenes/mine.scene"
 printf '# galaxy: not the bundled one\nir 007\n' >"$scenes/galaxy.scene"
 printf '# pwned\nir 001\n' >"$scenes/\$(id>pwned).scene"
+printf '# caf\xe9 \xc2\x9b31m cr\xc3\xa8me\nir 001\n' >"$scenes/latin.scene"
 export XDG_DATA_HOME=$work/data HOME=$work/home
 cd "$work/here" || exit 1
 
 # --list-scenes: name, where it comes from, description.
 "$program" --list-scenes >list.out 2>list.err || fail "--list-scenes: status $?"
 [ -s list.err ] && fail "--list-scenes wrote on standard error: $(cat list.err)"
+# Bytes outside well-formed UTF-8 (and C1 controls) are escaped in the description as in
+# the name.
 for expected in '^mine +yours +my own little scene$' '^galaxy +yours, hides bundled +not the bundled one$' \
-    '^tumble +bundled +[a-z]'; do
+    '^tumble +bundled +[a-z]' '^latin +yours +caf\\xe9 \\xc2\\x9b31m crème$'; do
   grep -qE "$expected" list.out || fail "--list-scenes has no line /$expected/: $(cat list.out)"
 done
 
@@ -45,8 +48,22 @@ galxy|6||smokedots: cannot open script 'galxy': No such file or directory; did y
 Tumble.scene|6||smokedots: cannot open script 'Tumble.scene': No such file or directory; did you mean 'tumble'?
 zzzz|6||smokedots: cannot open script 'zzzz': No such file or directory
 TABLE
-"$program" --check galxy >/dev/null 2>check.err
-[ $? -eq 6 ] && grep -qF "did you mean 'galaxy'?" check.err || fail "--check galxy: $(cat check.err)"
+# --check gives a mistyped name as any script that cannot be opened, the hint in its error,
+# in text (then the count) and in JSON (nothing on standard error).
+"$program" --check galxy >check.out 2>check.err
+[ $? -eq 6 ] || fail "--check galxy: status is not 6"
+printf '%s\n' "smokedots: error: cannot open script 'galxy': No such file or directory; did you mean 'galaxy'?" \
+  "0 warnings, 1 error" | cmp -s - check.err || fail "--check galxy: $(cat check.err)"
+"$program" --check --format=json galxy >check.out 2>check.err
+[ $? -eq 6 ] || fail "--check --format=json galxy: status is not 6"
+[ -s check.err ] && fail "--check --format=json galxy wrote on standard error: $(cat check.err)"
+/usr/bin/python3 -c '
+import json, sys
+document = json.load(open(sys.argv[1]))
+(error,) = document["diagnostics"]
+assert error["severity"] == "error" and document["errors"] == 1, document
+assert error["message"].endswith("; did you mean '"'"'galaxy'"'"'?"), error
+' check.out || fail "--check --format=json galxy: $(cat check.out)"
 
 # The completion, run as bash runs it on TAB.
 touch drawing.png DRAWING.PNG notes.txt other.c '$(touch pwned-too).scene'

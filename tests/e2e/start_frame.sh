@@ -37,10 +37,11 @@ if command -v identify >/dev/null; then
   [ "$total" -eq 20 ] || fail "the recording lasts $total/100 s, expected 20/100 s (10 frames)"
 fi
 
-# A listed frame the show never reaches: one line on standard error, the status unchanged.
+# A listed frame the show never reaches: one line on standard error, status 1 as for a
+# screenshot that could not be written.
 "$program" --display=none --fps=0 --frames=10 --screenshot="$work/short.png" \
-  --screenshot-at=5,20,30 "$scene" </dev/null >/dev/null 2>"$work/short.err" ||
-  fail "a listed frame beyond the end changed the status"
+  --screenshot-at=5,20,30 "$scene" </dev/null >/dev/null 2>"$work/short.err"
+[ $? -eq 1 ] || fail "a listed frame beyond the end: status is not 1"
 grep -qx 'smokedots: the show ended after 10 frames: no screenshot of frame 20 and the later ones' \
   "$work/short.err" || fail "unreached frames: $(cat "$work/short.err")"
 [ -s "$work/short-5.png" ] && [ ! -e "$work/short-20.png" ] || fail "unreached frames: files"
@@ -53,6 +54,24 @@ grep -qx 'smokedots: the show ended after 10 frames: no screenshot of frame 20 a
 rate=$(grep -ao 'Frames per second-*[0-9.]*' "$work/paced.out" | sed 's/.*-//')
 awk -v r="${rate:-0}" 'BEGIN { exit !(r >= 60 && r <= 72) }' ||
   fail "--start-frame=1000 --frames=1700 at 70 fps reports $rate frames a second"
+
+# Ended by a signal during the unseen frames, plainly or under --watch: no frame was shown,
+# so the rate reads 0 (counting the unseen ones would read hundreds of thousands).
+for mode in plain --watch; do
+  [ $mode = plain ] && mode=
+  # shellcheck disable=SC2086
+  "$program" --display=none $mode --start-frame=1000000000000 "$scene" </dev/null \
+    >"$work/unseen.out" 2>/dev/null &
+  unseen_pid=$!
+  for _ in $(seq 100); do grep -qF 'Press any key' "$work/unseen.out" 2>/dev/null && break; sleep 0.05; done
+  sleep 1
+  kill -TERM "$unseen_pid"
+  wait "$unseen_pid"
+  [ $? -eq 143 ] || fail "SIGTERM during the unseen frames ${mode:-of a plain run}: status is not 143"
+  rate=$(grep -ao 'Frames per second-*[0-9.]*' "$work/unseen.out" | sed 's/.*-//')
+  [ "$rate" = 0.000000 ] ||
+    fail "SIGTERM during the unseen frames ${mode:-of a plain run} reports $rate frames a second"
+done
 
 # --screenshot-at needs the name that --screenshot gives; bad frame lists are refused.
 for bad in "--screenshot-at=5" "--screenshot=a.png --screenshot-at=0" \

@@ -157,4 +157,18 @@ rate=$(tmux -S "$socket" capture-pane -p -t t | sed -n 's/^ *\([0-9.]*\)high:.*/
   fail "slow link: the report's rate is '$rate', expected near 70"
 "$program" --display=none --fps=0 --frames=350 --screenshot="$work/none.png" "$scene" </dev/null >/dev/null
 cmp -s "$work/slow.png" "$work/none.png" || fail "slow link: the last frame differs from the show's"
+# Without a display the show falls back to the terminal, and the line that says why stays
+# on the screen after the report, on a line of its own (inside the alternate screen it
+# would be covered at once).
+tmux -S "$socket" kill-server 2>/dev/null || true
+socket=$work/tmux-fallback.sock
+tmux -S "$socket" new-session -d -s t -x 80 -y 25 \
+  "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER '$program' --fps=70 --frames=70 '$scene'; echo \"exit status \$?\"; exec sleep 120"
+wait_for "Press any key to begin." 10 || fail "fallback: no start prompt"
+tmux -S "$socket" send-keys -t t Space
+wait_for "exit status" 20 || fail "fallback: the show did not end"
+tmux -S "$socket" capture-pane -p -t t | grep -q "^low :" || fail "fallback: no report"
+tmux -S "$socket" capture-pane -p -J -t t |
+  grep -q "^smokedots: no window can be opened (.*); showing it in the terminal instead$" ||
+  fail "fallback: the note on the window is not on the screen after the report"
 echo "terminal display: ok"

@@ -3,7 +3,8 @@
 # script brings its palette into the cells without leaving the show, a script that would
 # stop keeps the last good scene, Space pauses (the terminal's title says so), the arrows
 # step a frame on and back, s writes screenshots named by the frame, q ends the show with
-# the report, and the speed keys change the pace but not the report's rate.
+# the report, and neither the speed keys, nor a pause, nor --start-frame change the report's
+# rate.
 # Usage: watch_terminal.sh PROGRAM SOURCE_DIR
 set -uo pipefail
 program=$1
@@ -122,29 +123,80 @@ top_line | grep -qE '^smokedots - paced.scene - frame [0-9]+, [0-9.]+ fps' ||
 tmux -S "$socket" send-keys -t tall q
 tmux -S "$socket" kill-server 2>/dev/null
 
-# , and . change the pace, not the report: 140 frames at half speed take about 4 s and at
-# twice the speed about 1 s, and both reports read about 70.
-# paced_run KEY LOW HIGH: seconds the show takes with KEY pressed as it starts.
+# The report's rate is the show's own: , and . change the pace, not the report (140 frames
+# at half speed take about 4 s and at twice the speed about 1 s); a pause (Space, 2 s,
+# Space) is left out, and so are the unseen frames before --start-frame; every report
+# reads about 70.
+# paced_run NAME LOW HIGH FRAMES KEY...: the seconds a show of FRAMES (the --frames and
+# --start-frame options) takes with the keys pressed as it starts ("wait": a second).
 paced_run() {
+  local name=$1 low=$2 high=$3 frames=$4
+  shift 4
   rm -f "$work/status" "$work/paced.out"
   tmux -S "$socket" new-session -d -s p -x 80 -y 25 \
-    "'$program' --watch --display=none --fps=70 --frames=140 '$work/paced.scene' >'$work/paced.out' 2>/dev/null; echo \$? >'$work/status'"
+    "'$program' --watch --display=none --fps=70 $frames '$work/paced.scene' >'$work/paced.out' 2>/dev/null; echo \$? >'$work/status'"
   for _ in $(seq 100); do grep -qF 'Press any key' "$work/paced.out" 2>/dev/null && break; sleep 0.05; done
   local started=$SECONDS
   tmux -S "$socket" send-keys -t p Space
-  sleep 0.1  # the start key alone, so that the speed key is not read with it
-  tmux -S "$socket" send-keys -t p "$1"
-  for _ in $(seq 400); do [ -s "$work/status" ] && break; sleep 0.05; done
+  for key in "$@"; do
+    sleep 0.1  # the start key alone, so that the next key is not read with it
+    if [ "$key" = wait ]; then sleep 1; else tmux -S "$socket" send-keys -t p "$key"; fi
+  done
+  for _ in $(seq 600); do [ -s "$work/status" ] && break; sleep 0.05; done
   local took=$((SECONDS - started))
   [ "$(cat "$work/status" 2>/dev/null)" = 0 ] ||
-    fail "speed $1: status '$(cat "$work/status" 2>/dev/null)' after $took s: $(cat "$work/paced.out")"
-  [ "$took" -ge "$2" ] && [ "$took" -le "$3" ] || fail "speed $1: 140 frames took $took s"
+    fail "$name: status '$(cat "$work/status" 2>/dev/null)' after $took s: $(cat "$work/paced.out")"
+  [ "$took" -ge "$low" ] && [ "$took" -le "$high" ] || fail "$name: the show took $took s"
   local rate
   rate=$(grep -a -o '[0-9.]*high:' "$work/paced.out" | tr -d 'high:')
   # The ticks are 1/18.2 s: at twice the speed one tick more or less moves the rate by 2.
-  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 76) }' || fail "speed $1: the report reads $rate"
+  awk -v r="$rate" 'BEGIN { exit !(r >= 63 && r <= 76) }' || fail "$name: the report reads $rate"
   tmux -S "$socket" kill-server 2>/dev/null
 }
-paced_run , 3 6
-paced_run . 0 2
-echo "ok"
+paced_run "half speed" 3 6 --frames=140 ,
+paced_run "double speed" 0 2 --frames=140 .
+paced_run "a pause of 2 s" 3 7 --frames=140 Space wait wait Space
+paced_run "300000 unseen frames" 2 30 "--start-frame=300000 --frames=300140"
+
+# Far into a scene a step back takes as long as the run there (the scene runs again from
+# its start), so the keys are read meanwhile: three Lefts take one such run to three
+# frames back, not three runs; q during a step back ends the show at once. A single step
+# back is timed first, as the measure. (A tenth as far in sanitizer builds, ten times slower.)
+far=1000000
+ldd "$program" 2>/dev/null | grep -q libasan && far=100000
+tmux -S "$socket" new-session -d -s far -x 80 -y 25 \
+  "'$program' --watch --display=terminal --fps=70 --start-frame=$far '$work/paced.scene' 2>/dev/null; echo \"exit status \$?\"; exec sleep 60"
+far_frame() { tmux -S "$socket" display-message -p -t far '#{pane_title}' | sed -n 's/.* - frame \([0-9]*\).*/\1/p'; }
+for _ in $(seq 100); do tmux -S "$socket" capture-pane -p -t far | grep -qF 'Press any key' && break; sleep 0.05; done
+tmux -S "$socket" send-keys -t far Space
+for _ in $(seq 2400); do [ "$(far_frame)" -ge $far ] 2>/dev/null && break; sleep 0.05; done
+[ "$(far_frame)" -ge $far ] 2>/dev/null || fail "the show did not reach its start frame"
+tmux -S "$socket" send-keys -t far Space
+for _ in $(seq 100); do tmux -S "$socket" display-message -p -t far '#{pane_title}' | grep -q paused && break; sleep 0.05; done
+frame=$(far_frame)
+# step_back KEYS... EXPECTED_FRAME: sends the keys; $took_ms is how long until the title
+# shows that frame.
+step_back() {
+  local started expected=${*: -1}
+  started=$(date +%s%N)
+  tmux -S "$socket" send-keys -t far "${@:1:$#-1}"
+  for _ in $(seq 2400); do [ "$(far_frame)" = "$expected" ] && break; sleep 0.02; done
+  [ "$(far_frame)" = "$expected" ] || fail "$* from frame $frame gave frame $(far_frame)"
+  took_ms=$((($(date +%s%N) - started) / 1000000))
+}
+step_back Left $((frame - 1))
+step_ms=$took_ms
+step_back Left Left Left $((frame - 4))
+[ "$took_ms" -lt $((step_ms * 2)) ] ||
+  fail "three Lefts took $took_ms ms, one step back $step_ms ms: they were queued"
+started=$(date +%s%N)
+tmux -S "$socket" send-keys -t far Left q
+for _ in $(seq 2400); do
+  tmux -S "$socket" capture-pane -p -t far | grep -q 'exit status' && break
+  sleep 0.02
+done
+took_ms=$((($(date +%s%N) - started) / 1000000))
+tmux -S "$socket" capture-pane -p -t far | grep -q 'exit status 0' || fail "q in a step back: no status 0"
+[ "$took_ms" -lt $((step_ms / 2)) ] ||
+  fail "q during a step back took $took_ms ms to end the show (a step back: $step_ms ms)"
+echo "ok (a step back from frame $frame: $step_ms ms)"

@@ -146,31 +146,96 @@ show_pid=
 [ "$status" = 0 ] || fail "status $status after the report's key, expected 0"
 [ -s "$work/err" ] && fail "unexpected text on standard error"
 
-# 3. No font (an empty font setting): one line says so, and the show is still shown.
-SMOKEDOTS_FONT='' setsid "$program" --scale=2 --frames=210 "$script" </dev/null >/dev/null \
-  2>"$work/err" &
-show_pid=$!
-window=$(find_window "$title")
-[ -n "$window" ] || fail "no window without a font"
-read -r x y width height < <(geometry "$window")
-wait_for_picture $((x + width / 2)) $((y + height / 2)) "$blue" || fail "no show without a font"
-wait_exit "$show_pid" 20
-show_pid=
-[ "$status" = 0 ] || fail "status $status without a font"
-if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -q "font" "$work/err"; then
-  fail "not one line about the missing font"
-fi
+# Without a terminal, an error that stops the program before the show is shown on the text
+# screen after what standard output wrote (nobody reads standard error from a desktop
+# menu), until a key or the close button; the status is the error's.
+printf 'm 1\nod 1\n' >"$work/dots.scene"
+for _ in $(seq 25); do printf '|.........................\n'; done >>"$work/dots.scene"
+# script | status | how the window is left
+stops=(
+  "$work/dots.scene|5|key"
+  "$work/missing.scene|6|close"
+)
+for row in "${stops[@]}"; do
+  IFS='|' read -r stop_script stop_status leave <<<"$row"
+  setsid "$program" --scale=2 "$stop_script" </dev/null >"$work/out" 2>"$work/err" &
+  show_pid=$!
+  window=$(find_window "smokedots - ${stop_script##*/}")
+  [ -n "$window" ] || fail "no window for ${stop_script##*/}"
+  for _ in $(seq 100); do [ -s "$work/err" ] && break; sleep 0.1; done
+  # The screen as a teletype leaves it: standard output, then the error from a row's start.
+  /usr/bin/python3 - "$work/out" "$work/err" "$work/stop.txt" <<'PY'
+import sys
+out, err = (open(name, encoding="latin-1").read() for name in sys.argv[1:3])
+rows, column = [""], 0
+for char in out + ("\n" if out and not out.endswith("\n") else "") + err:
+    if char == "\n" or column == 80:
+        rows.append("")
+        column = 0
+    if char != "\n":
+        rows[-1] += char
+        column += 1
+open(sys.argv[3], "w").write("\n".join(rows[-25:]))
+PY
+  wait_for_text "$window" "$work/stop.txt" || fail "${stop_script##*/}: the window does not show the error"
+  kill -0 "$show_pid" 2>/dev/null || fail "${stop_script##*/}: the window did not stay on the error"
+  if [ "$leave" = key ]; then
+    press_until_exit "$window" space "$show_pid" 10
+  else
+    xdotool windowclose "$window"
+    wait_exit "$show_pid" 10
+  fi
+  show_pid=
+  [ "$status" = "$stop_status" ] || fail "${stop_script##*/}: status $status, expected $stop_status"
+done
 
-# 4. Another program's window, named by --window-id and by XSCREENSAVER_WINDOW: the show
+# 3. No font: one line says why, escaped as every path is, and the show is still shown at
+# once, also for a font setting that would never end (a FIFO without a writer, a pipe that
+# stays open) or a damaged file whose name holds a line feed and an escape.
+mkfifo "$work/fifo" "$work/held"
+exec 7<>"$work/held"  # standard input of the show: a pipe that never ends
+damaged="$work/bad"$'\n\e[31m'".psf.gz"
+printf '\037\213\010\000\000\000\000\000\000\003\007\000' >"$damaged"
+# font setting | the reason in the line
+fonts=(
+  "|SMOKEDOTS_FONT is set but empty"
+  "$work/fifo|not a regular file"
+  "/dev/stdin|not a regular file"
+  "$damaged|(invalid block type)"
+)
+for row in "${fonts[@]}"; do
+  font_setting=${row%|*}
+  reason=${row##*|}
+  SMOKEDOTS_FONT=$font_setting setsid "$program" --scale=2 --frames=210 "$script" <&7 \
+    >/dev/null 2>"$work/err" &
+  show_pid=$!
+  window=$(find_window "$title")
+  [ -n "$window" ] || fail "no window with the font '$font_setting'"
+  read -r x y width height < <(geometry "$window")
+  wait_for_picture $((x + width / 2)) $((y + height / 2)) "$blue" ||
+    fail "no show with the font '$font_setting'"
+  wait_exit "$show_pid" 20
+  show_pid=
+  [ "$status" = 0 ] || fail "status $status with the font '$font_setting'"
+  if [ "$(wc -l <"$work/err")" -ne 1 ] || ! grep -qF "$reason" "$work/err" ||
+    grep -q $'\e' "$work/err"; then
+    fail "not one line saying '$reason' for the font '$font_setting'"
+  fi
+done
+
+# 4. Another program's window, named by --window-id (also with one dash, the screensaver
+# habit) and by XSCREENSAVER_WINDOW: the show
 # fills it at 4:3 from the start, follows its size, writes nothing on standard output and
-# ends with status 0 on SIGTERM.
+# ends by SIGTERM (128 + 15 to the shell) when sent SIGTERM.
 xlogo -geometry 640x480+0+0 2>/dev/null &
 logo_pid=$!
 logo=$(find_window xlogo)
 [ -n "$logo" ] || fail "xlogo's window did not appear"
-for way in option environment; do
+for way in option one-dash environment; do
   if [ $way = option ]; then
     "$program" --window-id="$logo" "$script" </dev/null >"$work/out" 2>"$work/err" &
+  elif [ $way = one-dash ]; then
+    "$program" -window-id "$logo" "$script" </dev/null >"$work/out" 2>"$work/err" &
   else
     XSCREENSAVER_WINDOW=$(printf '0x%x' "$logo") "$program" "$script" >"$work/out" 2>"$work/err" &
   fi
@@ -188,7 +253,7 @@ for way in option environment; do
   kill -TERM "$show_pid"
   wait_exit "$show_pid" 5
   show_pid=
-  [ "$status" = 0 ] || fail "$way: status $status after SIGTERM, expected 0"
+  [ "$status" = 143 ] || fail "$way: status $status after SIGTERM, expected 143"
   [ -s "$work/out" ] && fail "$way: text on standard output"
   [ -s "$work/err" ] && fail "$way: text on standard error"
 done
@@ -212,5 +277,5 @@ wait_for_picture 640 512 "$blue" || fail "the show is not drawn on the root wind
 kill -TERM "$show_pid"
 wait_exit "$show_pid" 5
 show_pid=
-[ "$status" = 0 ] || fail "--root: status $status after SIGTERM"
+[ "$status" = 143 ] || fail "--root: status $status after SIGTERM"
 echo "ok"

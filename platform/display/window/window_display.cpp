@@ -492,6 +492,7 @@ int windowEventDescriptor() {
 void windowPoll(DisplayInput& input) {
     if (hosted) {
         hostWindowPoll(input);
+        if (hostWindowOutOfMemory()) outOfMemory = true;  // kept for windowFailure
         return;
     }
     if (active == nullptr) return;

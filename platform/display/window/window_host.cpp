@@ -1,6 +1,10 @@
 // Drawing into another program's X window; see window_host.h. Each frame is scaled by the
 // vector scaler into an image in memory shared with the X server (MIT-SHM) when the server
 // offers it, else into an ordinary image sent over the connection.
+//
+// Any client can give that window any size (up to 32767 x 32767). The image covers only
+// the part of the window that lies on its screen, so memory and the cost of a frame never
+// exceed a picture of the screen's size, however large the window is made.
 #include "platform/display/window/window_host.h"
 
 #include <X11/Xlib.h>
@@ -9,10 +13,10 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "platform/display/window/window_x11.h"
 #include "platform/scaler.h"
@@ -23,12 +27,18 @@ struct HostState {
     Display* display = nullptr;
     Window window = 0;
     GC gc = nullptr;
+    int windowWidth = 0;  // the window's size, as last seen
+    int windowHeight = 0;
+    // The picture: the part of the window on its screen, in the window's coordinates.
+    int x = 0;
+    int y = 0;
     int width = 0;
     int height = 0;
     bool useShm = false;
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
-    std::vector<std::uint32_t> pixels;  // the image's pixels without shared memory
+    std::uint32_t* pixels = nullptr;  // the image's pixels without shared memory (malloc)
+    bool outOfMemory = false;         // no image of the picture's size could be made
     ColourTable colours{};
     bool coloursValid = false;
     std::uint32_t argb[256] = {};
@@ -52,10 +62,37 @@ void releaseImage(HostState& h) {
         shmdt(h.shm.shmaddr);
         h.shm = XShmSegmentInfo{};
     } else {
-        h.image->data = nullptr;  // the vector owns the pixels
+        h.image->data = nullptr;  // freed below, not by Xlib
     }
     XDestroyImage(h.image);
     h.image = nullptr;
+    std::free(h.pixels);
+    h.pixels = nullptr;
+}
+
+// Never more than the largest picture of the program's own window (--scale=32), even on a
+// screen larger than that.
+constexpr int kLargestPictureWidth = 32 * 320;
+constexpr int kLargestPictureHeight = 32 * 240;
+
+// The part of the window that its screen can show: the window's rectangle cut to the
+// screen's (both on the root window), at most the largest picture. Empty when the window
+// lies off the screen.
+void findPicture(HostState& h, const XWindowAttributes& attributes) {
+    int rootX = 0;
+    int rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(h.display, h.window, attributes.root, 0, 0, &rootX, &rootY, &child);
+    const auto clip = [](int start, int length, int screen, int& first, int& count) {
+        const long begin = start < 0 ? 0 : start;
+        const long end = std::min<long>(static_cast<long>(start) + length, screen);
+        first = static_cast<int>(begin - start);
+        count = end > begin ? static_cast<int>(end - begin) : 0;
+    };
+    clip(rootX, h.windowWidth, WidthOfScreen(attributes.screen), h.x, h.width);
+    clip(rootY, h.windowHeight, HeightOfScreen(attributes.screen), h.y, h.height);
+    h.width = std::min(h.width, kLargestPictureWidth);
+    h.height = std::min(h.height, kLargestPictureHeight);
 }
 
 // An image of the window's size, 32 bits a pixel, in shared memory when it can be.
@@ -88,18 +125,36 @@ bool makeImage(HostState& h, Visual* visual, int depth) {
         }
         h.useShm = false;  // an ordinary image from now on
     }
-    h.pixels.assign(static_cast<std::size_t>(h.width) * h.height, 0);
-    h.image = XCreateImage(h.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
-                           reinterpret_cast<char*>(h.pixels.data()), static_cast<unsigned>(h.width),
-                           static_cast<unsigned>(h.height), 32, h.width * 4);
-    return h.image != nullptr;
+    // malloc, not new: a picture that does not fit in memory ends the show with its own
+    // line, not through the handler of the program's allocations.
+    h.pixels = static_cast<std::uint32_t*>(
+        std::calloc(static_cast<std::size_t>(h.width) * h.height, sizeof(std::uint32_t)));
+    if (h.pixels != nullptr) {
+        h.image = XCreateImage(h.display, visual, static_cast<unsigned>(depth), ZPixmap, 0,
+                               reinterpret_cast<char*>(h.pixels), static_cast<unsigned>(h.width),
+                               static_cast<unsigned>(h.height), 32, h.width * 4);
+    }
+    if (h.image == nullptr) {
+        std::free(h.pixels);
+        h.pixels = nullptr;
+        h.outOfMemory = true;
+        return false;
+    }
+    return true;
 }
 
-Visual* windowVisual(HostState& h, int& depth) {
+// Finds the picture anew (the window was resized or moved, or parts of it uncovered) and
+// makes its image when the picture changed.
+void followWindow(HostState& h) {
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(h.display, h.window, &attributes) == 0) return nullptr;
-    depth = attributes.depth;
-    return attributes.visual;
+    if (XGetWindowAttributes(h.display, h.window, &attributes) == 0) return;
+    const int x = h.x, y = h.y, width = h.width, height = h.height;
+    h.windowWidth = attributes.width;  // the size now, past the events still queued
+    h.windowHeight = attributes.height;
+    findPicture(h, attributes);
+    if (h.image != nullptr && x == h.x && y == h.y && width == h.width && height == h.height)
+        return;
+    makeImage(h, attributes.visual, attributes.depth);
 }
 
 }  // namespace
@@ -124,6 +179,10 @@ bool hostWindowOpen(const PlatformOptions& options, const WindowHooks& hooks, st
             error = "there is no such window on this display";
             return;
         }
+        if (attributes.c_class == InputOnly) {
+            error = "it is an input-only window";
+            return;
+        }
         const Visual* visual = attributes.visual;
         if (visual->c_class != TrueColor || visual->red_mask != 0xFF0000 ||
             visual->green_mask != 0x00FF00 || visual->blue_mask != 0x0000FF ||
@@ -131,8 +190,9 @@ bool hostWindowOpen(const PlatformOptions& options, const WindowHooks& hooks, st
             error = "the X window does not show 24-bit colour";
             return;
         }
-        h.width = attributes.width;
-        h.height = attributes.height;
+        h.windowWidth = attributes.width;
+        h.windowHeight = attributes.height;
+        findPicture(h, attributes);
         // Our own client's interest in the window: its size, its exposure and its end.
         XSelectInput(display, h.window, StructureNotifyMask | ExposureMask);
         h.gc = XCreateGC(display, h.window, 0, nullptr);
@@ -141,7 +201,7 @@ bool hostWindowOpen(const PlatformOptions& options, const WindowHooks& hooks, st
         if (!options.rootWindow) XSetSubwindowMode(display, h.gc, IncludeInferiors);
         h.useShm = XShmQueryExtension(display) != 0;
         opened = makeImage(h, attributes.visual, attributes.depth);
-        if (!opened) error = "no image of the window's size can be made";
+        if (!opened) error = "not enough memory for the window's picture";
         XSync(display, False);
         if (x11WatchLoss() != WindowLoss::none) {
             error = "the X window went away";
@@ -184,9 +244,9 @@ void hostWindowPresent(const std::uint8_t* video, const ColourTable& colours) {
         const auto width = static_cast<unsigned>(h.width);
         const auto height = static_cast<unsigned>(h.height);
         if (h.useShm) {
-            XShmPutImage(h.display, h.window, h.gc, h.image, 0, 0, 0, 0, width, height, False);
+            XShmPutImage(h.display, h.window, h.gc, h.image, 0, 0, h.x, h.y, width, height, False);
         } else {
-            XPutImage(h.display, h.window, h.gc, h.image, 0, 0, 0, 0, width, height);
+            XPutImage(h.display, h.window, h.gc, h.image, 0, 0, h.x, h.y, width, height);
         }
         // Waits for the server to take the frame, so that frames never pile up unseen and
         // the shared image is not written while the server still reads it.
@@ -199,27 +259,26 @@ void hostWindowPoll(DisplayInput& input) {
     if (host == nullptr) return;
     HostState& h = *host;
     const auto drain = [&] {
-        bool resized = false;
+        bool changed = false;
         while (XPending(h.display) > 0) {
             XEvent event;
             XNextEvent(h.display, &event);
-            if (event.type == ConfigureNotify && event.xconfigure.window == h.window &&
-                (event.xconfigure.width != h.width || event.xconfigure.height != h.height)) {
-                h.width = event.xconfigure.width;
-                h.height = event.xconfigure.height;
-                resized = true;
+            if (event.type == ConfigureNotify && event.xconfigure.window == h.window) {
+                changed = true;  // moved or resized: the part on the screen may differ
+            } else if (event.type == Expose && event.xexpose.window == h.window) {
+                changed = true;  // uncovered, perhaps by its parent moving
             } else if (event.type == DestroyNotify) {
                 x11WatchNoteDestroyed(event.xdestroywindow.window);
             }
         }
-        if (resized && x11WatchLoss() == WindowLoss::none) {
-            int depth = 0;
-            Visual* visual = windowVisual(h, depth);
-            if (visual != nullptr) makeImage(h, visual, depth);
-        }
+        if (changed && x11WatchLoss() == WindowLoss::none) followWindow(h);
     };
     if (!x11ConnectionLost() && x11WatchLoss() == WindowLoss::none) x11Guarded(drain);
-    if (x11WatchLoss() != WindowLoss::none) input.closeRequested = true;
+    if (x11WatchLoss() != WindowLoss::none || h.outOfMemory) input.closeRequested = true;
+}
+
+bool hostWindowOutOfMemory() {
+    return host != nullptr && host->outOfMemory;
 }
 
 int hostWindowEventDescriptor() {

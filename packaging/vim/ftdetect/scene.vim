@@ -1,0 +1,2 @@
+" smokedots scene scripts
+autocmd BufNewFile,BufRead *.scene setfiletype scene
