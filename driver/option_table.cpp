@@ -168,6 +168,18 @@ const OptionRow kOptions[] = {
          line.platform.displayChosen = true;
          return std::string();
      }},
+    {"scene", '\0', OptionValue::required, "NAME",
+     "the script to show, as SCRIPT names it (the one form a\n"
+     "screensaver's settings read back)",
+     [](CommandLine& line, const char* value, const std::string& spelled) -> std::string {
+         if (*value == '\0') return "no scene named in " + platformQuotedPath(spelled.c_str());
+         if (line.scriptPath != nullptr) {
+             return "more than one script named (" + platformQuotedPath(line.scriptPath) + " and " +
+                    platformQuotedPath(value) + ")";
+         }
+         line.scriptPath = value;
+         return {};
+     }},
     {"start-frame", '\0', OptionValue::required, "N",
      "run the first N frames at once and unseen, then show the rest",
      [](CommandLine& line, const char* value, const std::string& spelled) {

@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Builds the Debian package (tools/build-deb.sh: the program alone with the distribution's
-# hardening flags, packed by cpack), has the distribution's own checkers judge it (lintian
-# at warning level, desktop-file-validate on the desktop entry, appstreamcli offline on the
-# metainfo), and tries it as a user would. As root (as in CI) it installs the package with
+# Builds the Debian source and binary packages (tools/build-deb.sh: dpkg-buildpackage, the
+# program alone with the distribution's hardening flags), builds them again in another
+# folder, at another time and in another time zone and compares the two byte for byte,
+# has the distribution's own checkers judge them (lintian on the .changes at warning
+# level, source included; desktop-file-validate on the desktop entries, appstreamcli
+# offline on the metainfo), builds the source package once more in a clean chroot
+# (tools/chroot-build.sh, which proves the Build-Depends complete), and tries the package
+# as a user would. As root (as in CI) it installs the package with
 # apt-get, which pulls in the dependencies dpkg-shlibdeps wrote into it, runs the installed
 # program, its manual page and its completion, and purges the package again so the machine
 # stays as it was. Otherwise it unpacks the package into a temporary folder and runs the
@@ -13,13 +17,23 @@ cd "$(dirname "$0")/.."
 build=${1:-build-deb}
 
 deb=$(tools/build-deb.sh "$build")
+changes=${deb%.deb}.changes
 echo "package: $deb"
 dpkg-deb --field "$deb" Depends Recommends
 
+# Reproducible: the same files from a build in another folder, later, elsewhere on the clock.
+again=$(TZ=Pacific/Kiritimati tools/build-deb.sh "$build-again")
+for file in "$deb" "${deb%_*.deb}.dsc" "${deb%_*.deb}.tar.xz"; do
+  cmp "$file" "$(dirname "$again")/$(basename "$file")" ||
+    { echo "two builds of one commit differ in $(basename "$file") (diffoscope tells why)" >&2; exit 1; }
+done
+echo "package: two builds in two folders are byte for byte the same"
+
 # The checkers: any error or warning fails; what lintian says at info level is printed
 # (the README's packaging section says why each one stays).
-lintian --fail-on error,warning --tag-display-limit 0 --display-info "$deb" ||
-  { echo "lintian finds errors or warnings in $deb" >&2; exit 1; }
+lintian --fail-on error,warning --tag-display-limit 0 --display-info "$changes" ||
+  { echo "lintian finds errors or warnings in $changes" >&2; exit 1; }
+tools/chroot-build.sh "$build"
 work=$(mktemp -d)
 installed_here=false
 cleanup() {
@@ -41,7 +55,7 @@ if [ "$(id -u)" -eq 0 ] && command -v apt-get >/dev/null && command -v flock >/d
 fi
 
 if $use_apt; then
-  apt-get install -y -o DPkg::Lock::Timeout=600 "./$deb" >"$work/apt.log" 2>&1 ||
+  apt-get install -y -o DPkg::Lock::Timeout=600 "$deb" >"$work/apt.log" 2>&1 ||
     { cat "$work/apt.log"; exit 1; }
   installed_here=true
   program=/usr/bin/smokedots
@@ -55,11 +69,12 @@ else
   completion=$work/root/usr/share/bash-completion/completions/smokedots
 fi
 
-desktop_file=$(dpkg-deb --contents "$deb" | grep -o 'usr/share/applications/.*\.desktop$')
 metainfo=$(dpkg-deb --contents "$deb" | grep -o 'usr/share/metainfo/.*\.xml$')
 dpkg-deb -x "$deb" "$work/files"
-desktop-file-validate "$work/files/$desktop_file" ||
-  { echo "desktop-file-validate refuses $desktop_file" >&2; exit 1; }
+for desktop_file in $(dpkg-deb --contents "$deb" | grep -o 'usr/share/applications/.*\.desktop$'); do
+  desktop-file-validate "$work/files/$desktop_file" ||
+    { echo "desktop-file-validate refuses $desktop_file" >&2; exit 1; }
+done
 appstreamcli validate --no-net "$work/files/$metainfo" ||
   { echo "appstreamcli refuses $metainfo" >&2; exit 1; }
 for size in 16 32 48 64 128 256; do
@@ -85,4 +100,26 @@ PATH=$(dirname "$program"):$PATH bash --norc --noprofile -c '
   source "$1"; COMP_LINE="smokedots gal"; COMP_POINT=13; COMP_WORDS=(smokedots gal); COMP_CWORD=1
   _smokedots; [ "${COMPREPLY[*]}" = galaxy ]' _ "$completion" ||
   { echo "the bash completion does not complete scene names" >&2; exit 1; }
+# Installed, xscreensaver's settings program reads the hack's description without a
+# complaint and lists the hack for a fresh account once add-to-xscreensaver has run
+# (as an ordinary user: as root it refuses to run).
+if $use_apt && command -v xscreensaver-settings >/dev/null && command -v Xvfb >/dev/null &&
+   id nobody >/dev/null 2>&1; then
+  mkdir -m 755 "$work/home" && chown nobody "$work/home"
+  chmod 755 "$work"
+  runuser -u nobody -- env HOME="$work/home" /usr/share/smokedots/add-to-xscreensaver 2>/dev/null ||
+    { echo "add-to-xscreensaver fails on a fresh account" >&2; exit 1; }
+  grep -q 'smokedots --root --scene=galaxy' "$work/home/.xscreensaver" ||
+    { echo "add-to-xscreensaver did not list the hack" >&2; exit 1; }
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
+  runuser -u nobody -- env HOME="$work/home" DISPLAY=":$(cat "$work/display")" \
+    timeout 5 xscreensaver-settings >"$work/settings.log" 2>&1 || true
+  kill "$xvfb" 2>/dev/null; wait "$xvfb" 2>/dev/null || true
+  if grep smokedots "$work/settings.log" >&2; then
+    echo "xscreensaver-settings complains about the hack's description" >&2; exit 1
+  fi
+  echo "package: xscreensaver-settings reads the hack's description without a complaint"
+fi
 echo "package: $($use_apt && echo installed || echo unpacked) and ran ($("$program" --version | head -n 1))"

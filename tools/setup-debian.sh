@@ -15,6 +15,7 @@ packages=(
   lintian desktop-file-utils appstream mandoc console-setup-linux
   g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev wine64 wine
   wixl
+  debhelper mmdebstrap xscreensaver shared-mime-info xdg-utils libglib2.0-bin
 )
 
 run_as_root() {

@@ -22,7 +22,7 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Release -DSMOKEDOTS_TESTS=ON -DS
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs" | tee build/ctest.log
 
-stage "Debian package: built with the distribution's flags, checked, installed, run and removed"
+stage "Debian package: built by dpkg-buildpackage twice and compared, in a clean chroot, checked, installed, run and removed"
 SMOKEDOTS_JOBS=$jobs tools/package-check.sh
 
 stage "Windows build (mingw) and its tests under Wine"

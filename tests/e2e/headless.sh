@@ -49,6 +49,14 @@ for word in 'Usage: smokedots [OPTIONS] SCRIPT' --display=window --fps=N --frame
   grep -qF -- "$word" "$out" || fail "--help does not mention $word"
 done
 expect_empty "$err" "--help"
+# It fits an 80-column terminal and a screen or two, options first, and ends as GNU's do.
+problems=$(awk 'length($0) > 79 { print "line " NR " has " length($0) " columns: " $0 }
+                END { if (NR > 100) print NR " lines" }' "$out")
+[ -z "$problems" ] || fail "--help: $problems"
+[ "$(grep -n -m 1 '^Options:$' "$out" | cut -d: -f1)" -le 6 ] 2>/dev/null ||
+  fail "--help does not start with the options"
+tail -n 2 "$out" | head -n 1 | grep -q '^Report bugs to: ' || fail "--help lacks the bug-report line"
+tail -n 1 "$out" | grep -q '^smokedots home page: <' || fail "--help does not end with the home page"
 run version --version
 expect_status 0 "--version"
 grep -q '^smokedots [0-9]' "$out" || fail "--version prints $(cat "$out")"

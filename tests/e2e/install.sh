@@ -111,8 +111,18 @@ complete_line() {
 }
 [ "$(complete_line 'smokedots gal')" = galaxy ] || fail "completing 'gal': $(complete_line 'smokedots gal')"
 complete_line 'smokedots --list' | grep -qx -- --list-scenes || fail "completing '--list'"
-complete_line 'smokedots --display=te' | grep -qx -- '--display=terminal' ||
-  complete_line 'smokedots --display=te' | grep -qx terminal || fail "completing '--display=te'"
+# Values: the line typed, then the replies (as bash gets them when it splits at '=').
+while IFS='|' read -r typed expected; do
+  got=$(complete_line "smokedots $typed" | tr '\n' ' ')
+  [ "$got" = "$expected" ] || fail "completing '$typed': '$got', expected '$expected'"
+done <<'CASES'
+--display=te|terminal 
+--color=a|auto always 
+--format=|text json 
+--no-warn=fi|field 
+--no-warn=field,picture-r|field,picture-rows 
+--no-warn=zz| 
+CASES
 
 # A headless show loads neither SDL2 nor libhwy; a window loads SDL2 from the module.
 LD_DEBUG=libs "$installed" galaxy --display=none --frames=1 </dev/null >/dev/null 2>"$work/libs.log"

@@ -2,8 +2,10 @@
 # The manual page as built (smokedots.1 beside the program, made by scdoc): it renders
 # with man and groff without one warning, its sections stand in the usual order, its
 # OPTIONS describe every option that --help lists exactly once and in the same order,
-# and its EXIT STATUS names every status of the README's table. A failure names the
-# option or section, so whoever adds an option knows what the page lacks.
+# its EXIT STATUS names every status of the README's table, REPORTING BUGS names where
+# --help sends bug reports, SEE ALSO the tools the page sends the reader to, no markup slip
+# leaves underscores showing, and the page is dated by the changelog, not the build. A
+# failure names the option or section, so whoever adds an option knows what the page lacks.
 # Usage: manual_page.sh PROGRAM SOURCE_DIR. Exit 77 when scdoc, man or groff is missing.
 set -u
 program=$1
@@ -33,7 +35,7 @@ text = re.sub(r".\x08", "", man.stdout)
 # Sections: headings start in column 0.
 headings = [line for line in text.splitlines()[1:-1] if re.match(r"[A-Z][A-Z ]+$", line)]
 expected = ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "KEYS", "EXIT STATUS",
-            "ENVIRONMENT", "FILES", "EXAMPLES", "SEE ALSO"]
+            "ENVIRONMENT", "FILES", "EXAMPLES", "AUTHORS", "REPORTING BUGS", "SEE ALSO"]
 for name in expected:
     if name not in headings:
         failures.append(f"the manual page has no {name} section")
@@ -79,6 +81,27 @@ exit_entries = [line.strip() for line in section("EXIT STATUS").splitlines()
 for status in statuses:
     if status.strip() not in exit_entries:
         failures.append(f"EXIT STATUS lacks status {status.strip()} of the README's table")
+
+# Where bugs go, as --help says; the tools the page sends the reader to; the release's
+# date from the changelog, not the build's.
+bugs = re.search(r"^Report bugs to: (\S+)$", helped, re.M)
+if not bugs or bugs.group(1) not in " ".join(section("REPORTING BUGS").split()):
+    failures.append("REPORTING BUGS does not name where --help sends bug reports")
+see_also = section("SEE ALSO")
+for tool in ["xscreensaver(1)", "xscreensaver-settings(1)", "xdotool(1)"]:
+    if tool not in see_also:
+        failures.append(f"SEE ALSO lacks {tool}")
+slip = re.search(r"\S*_[A-Z]+_(?![A-Za-z0-9_])\S*", text)
+if slip:
+    failures.append(f"underscores meant as markup are shown as they are: {slip.group(0)}")
+with open(os.path.join(source_dir, "debian", "changelog"), encoding="utf-8") as f:
+    trailer = re.search(r"^ -- .*>  (.*)$", f.read(), re.M).group(1)
+released = subprocess.run(["date", "-u", "-d", trailer, "+%Y-%m-%d"], capture_output=True,
+                          text=True).stdout.strip()
+with open(page, encoding="utf-8") as f:
+    header = re.search(r'^\.TH .*$', f.read(), re.M).group(0)
+if released not in header:
+    failures.append(f"the page is dated {header!r}, not by the changelog's {released}")
 
 for failure in failures:
     print("FAIL: " + failure)

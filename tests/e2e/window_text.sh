@@ -135,6 +135,12 @@ PY
 [ -s "$work/report.txt" ] || fail "no report on standard output"
 wait_for_text "$window" "$work/report.txt" || fail "the window does not show the report"
 kill -0 "$show_pid" 2>/dev/null || fail "the window did not stay on the report"
+for _ in $(seq 50); do
+  [ "$(xdotool getwindowname "$window")" = "$title (press any key to close)" ] && break
+  sleep 0.1
+done
+[ "$(xdotool getwindowname "$window")" = "$title (press any key to close)" ] ||
+  fail "the report's title: '$(xdotool getwindowname "$window")'"
 press_until_exit "$window" space "$show_pid" 10
 show_pid=
 [ "$status" = 0 ] || fail "status $status after the report's key, expected 0"

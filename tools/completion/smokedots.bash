@@ -1,5 +1,7 @@
 # Bash completion for smokedots: its options (as --help lists them), the values of
-# --display, file names for the screenshot and the recording, images and text files for
+# --display, --color and --format, the warning names of --no-warn (each name of the list
+# after a comma too, the names as the program's refusal of an unknown one lists them),
+# file names for the screenshot and the recording, images and text files for
 # the drawing after --picture=N, and for the script both scene files and the names of the
 # user's and the bundled scenes (as smokedots --list-scenes prints them). Names are only
 # ever compared and handed to bash, never evaluated: a scene called $(id).scene is a name
@@ -36,10 +38,21 @@ _smokedots() {
         return
     fi
     case $word in
-        --display=*)
-            mapfile -t replies < <(printf '%s\n' window terminal none |
-                _smokedots_matching "${word#*=}")
-            replies=("${replies[@]/#/--display=}")
+        --display=* | --color=* | --format=*)
+            local values=(window terminal none)
+            [[ $word == --color=* ]] && values=(auto always never)
+            [[ $word == --format=* ]] && values=(text json)
+            mapfile -t replies < <(printf '%s\n' "${values[@]}" | _smokedots_matching "${word#*=}")
+            replies=("${replies[@]/#/${word%%=*}=}")
+            ;;
+        --no-warn=*)
+            # The names already given stay; the one after the last comma is completed.
+            local given=${word#*=}
+            local head=${word%"${given##*,}"}
+            mapfile -t replies < <("$program" --check --no-warn=, - </dev/null 2>&1 |
+                sed -n 's/.*(the names: \(.*\))$/\1/p' | tr -s ', ' '\n' |
+                _smokedots_matching "${given##*,}")
+            replies=("${replies[@]/#/$head}")
             ;;
         --screenshot=* | --record=*)
             mapfile -t replies < <(compgen -f -- "${word#*=}")
