@@ -356,8 +356,10 @@ void answerRequest(Server& server, const json& id, const std::string& method, co
             replyError(server, id, kInvalidRequest, "the server is already initialized");
             return;
         }
+        // Initialized only once its parameters were read: a refused one can be sent again.
+        json result = initializeResult(server, params);
         server.initialized = true;
-        reply(server, id, initializeResult(server, params));
+        reply(server, id, std::move(result));
         return;
     }
     if (!server.initialized) {

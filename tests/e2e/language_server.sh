@@ -249,7 +249,11 @@ def framed(body):
 client = Client([program, "--lsp"], env=env)
 answer = client.request("textDocument/hover", {"textDocument": {"uri": URI}, "position": {"line": 0, "character": 0}})
 check(answer.get("error", {}).get("code") == -32002, f"a request before initialize: {answer}")
-client.initialize()
+# An initialize whose parameters are wrong is refused and leaves the server uninitialized.
+answer = client.request("initialize", {"capabilities": [1]})
+check(answer.get("error", {}).get("code") == -32602, f"an initialize with bad params: {answer}")
+answer = client.initialize()
+check("capabilities" in answer.get("result", {}), f"initialize after a refused one: {answer}")
 malformed_cases = [
     ("not JSON", framed(b"{\"jsonrpc\": \"2.0\", \"id\": 9, "), -32700),
     ("not an object", framed(b"[1, 2, 3]"), -32600),
