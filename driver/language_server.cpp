@@ -211,23 +211,27 @@ Document* documentOf(Server& server, const json& params) {
     return found == server.documents.end() ? nullptr : &found->second;
 }
 
+// A change is applied whole or not at all: the edits go to a copy of the text, which
+// replaces the document's once every part of the change was read.
 void changeDocument(Server& server, const json& params) {
     Document* document = documentOf(server, params);
     if (document == nullptr) return;
+    const json& item = params.at("textDocument");
+    const std::int64_t version = item.contains("version") ? versionAt(item) : document->version;
+    std::string text = document->text;
     for (const json& change : params.at("contentChanges")) {
         const std::string& newText = change.at("text").get_ref<const std::string&>();
         if (!change.contains("range")) {
-            document->text = newText;
+            text = newText;
             continue;
         }
         const json& range = change.at("range");
-        applyRangeEdit(document->text, numberAt(range.at("start"), "line"),
+        applyRangeEdit(text, numberAt(range.at("start"), "line"),
                        numberAt(range.at("start"), "character"), numberAt(range.at("end"), "line"),
                        numberAt(range.at("end"), "character"), newText, server.encoding);
     }
-    if (params.at("textDocument").contains("version")) {
-        document->version = versionAt(params.at("textDocument"));
-    }
+    document->text = std::move(text);
+    document->version = version;
     const std::int64_t now = platformMilliseconds();
     if (!document->waiting) document->firstChangeAt = now;
     document->waiting = true;
@@ -333,9 +337,12 @@ json symbolResult(Server& server, const json& params) {
 void openDocument(Server& server, const json& params) {
     const json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
+    // Everything read before the document is made: a wrong part opens nothing.
+    std::string text = item.at("text").get<std::string>();
+    const std::int64_t version = item.contains("version") ? versionAt(item) : 0;
     Document& document = server.documents[uri];
-    document.text = item.at("text").get<std::string>();
-    document.version = item.contains("version") ? versionAt(item) : 0;
+    document.text = std::move(text);
+    document.version = version;
     publish(server, uri, document);
 }
 

@@ -276,6 +276,26 @@ for name, data, code in malformed_cases:
     answer = client.request("shutdown" if False else "textDocument/documentSymbol",
                             {"textDocument": {"uri": "file:///none.scene"}})
     check(answer.get("result") == [], f"after {name} the server does not answer: {answer}")
+# A notification whose parameters are wrong changes nothing, not even in part: an open
+# with a version that is no number opens nothing; a change whose second edit is wrong
+# leaves the text as it was.
+half = "file:///half.scene"
+def hover_words(uri, line, character):
+    answer = client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                            "position": {"line": line, "character": character}})
+    return ((answer.get("result") or {}).get("contents") or {}).get("value", "")
+client.notify("textDocument/didOpen", {"textDocument": {
+    "uri": half, "languageId": "scene", "version": "x", "text": "iy 002\n"}})
+check(hover_words(half, 0, 3) == "", "an open with a bad version opened the document")
+client.notify("textDocument/didOpen", {"textDocument": {
+    "uri": half, "languageId": "scene", "version": 1, "text": "iy 002\n"}})
+client.next_notification("textDocument/publishDiagnostics")
+edit = {"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 2}},
+        "text": "ir"}
+client.notify("textDocument/didChange", {"textDocument": {"uri": half, "version": 2},
+              "contentChanges": [edit, {"range": {"start": {"line": "x"}}, "text": ""}]})
+words = hover_words(half, 0, 3)
+check("yaw increment" in words, f"a change with a bad edit applied its first: {words!r}")
 # A notification of an unknown method is ignored; a huge document is checked in part.
 client.notify("workspace/didChangeConfiguration", {"settings": {}})
 huge = quiet_head + dot + rows(24, "|") + "iy 2\n" * 1_200_000
