@@ -173,7 +173,9 @@ void publish(Server& server, const std::string& uri, Document& document) {
                                  " bytes of this scene are checked"}});
     }
     if (!check.error.empty()) {
-        platformReportError("cannot check %s: %s", uri.c_str(), check.error.c_str());
+        // The client's URI is shown as paths are: a control byte in it cannot reach a terminal.
+        platformReportError("cannot check %s: %s", platformEscapedPath(uri.c_str()).c_str(),
+                            check.error.c_str());
     }
     send(server, json{{"jsonrpc", "2.0"},
                       {"method", "textDocument/publishDiagnostics"},
