@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "authoring/scene_document.h"
 #include "driver/message_framing.h"
@@ -213,26 +214,39 @@ Document* documentOf(Server& server, const json& params) {
     return found == server.documents.end() ? nullptr : &found->second;
 }
 
-// A change is applied whole or not at all: the edits go to a copy of the text, which
-// replaces the document's once every part of the change was read.
+// A change is applied whole or not at all: every part of it is read before the first
+// edit is made.
 void changeDocument(Server& server, const json& params) {
     Document* document = documentOf(server, params);
     if (document == nullptr) return;
     const json& item = params.at("textDocument");
     const std::int64_t version = item.contains("version") ? versionAt(item) : document->version;
-    std::string text = document->text;
+    struct Edit {
+        const std::string* text;
+        bool whole;  // the document's new text, else the range's
+        int startLine, startCharacter, endLine, endCharacter;
+    };
+    std::vector<Edit> edits;
     for (const json& change : params.at("contentChanges")) {
-        const std::string& newText = change.at("text").get_ref<const std::string&>();
+        const std::string* text = &change.at("text").get_ref<const std::string&>();
         if (!change.contains("range")) {
-            text = newText;
+            edits.push_back(Edit{text, true, 0, 0, 0, 0});
             continue;
         }
         const json& range = change.at("range");
-        applyRangeEdit(text, numberAt(range.at("start"), "line"),
-                       numberAt(range.at("start"), "character"), numberAt(range.at("end"), "line"),
-                       numberAt(range.at("end"), "character"), newText, server.encoding);
+        edits.push_back(Edit{text, false, numberAt(range.at("start"), "line"),
+                             numberAt(range.at("start"), "character"),
+                             numberAt(range.at("end"), "line"),
+                             numberAt(range.at("end"), "character")});
     }
-    document->text = std::move(text);
+    for (const Edit& edit : edits) {
+        if (edit.whole) {
+            document->text = *edit.text;
+        } else {
+            applyRangeEdit(document->text, edit.startLine, edit.startCharacter, edit.endLine,
+                           edit.endCharacter, *edit.text, server.encoding);
+        }
+    }
     document->version = version;
     const std::int64_t now = platformMilliseconds();
     if (!document->waiting) document->firstChangeAt = now;
