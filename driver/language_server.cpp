@@ -97,6 +97,13 @@ void replyError(Server& server, const json& id, int code, const std::string& mes
                       {"error", json{{"code", code}, {"message", message}}}});
 }
 
+// The part of a document whose lines are indexed for the answers' places: every place an
+// answer names lies in the part that is read (kDocumentByteLimit bytes at the most, up to
+// the end of a line), and one byte more finds the line of the cut.
+std::string_view answeredText(const std::string& text) {
+    return std::string_view(text).substr(0, kDocumentByteLimit + 1);
+}
+
 json positionJson(std::string_view text, const LineIndex& index, DocumentPlace place,
                   PositionEncoding encoding) {
     const std::string_view line = lineAt(text, index, place.line);
@@ -121,7 +128,7 @@ Position positionOf(const json& position) {
 }
 
 // The place of a protocol position in the text.
-DocumentPlace placeOf(const std::string& text, const LineIndex& index, Position position,
+DocumentPlace placeOf(std::string_view text, const LineIndex& index, Position position,
                       PositionEncoding encoding) {
     const int line = position.line;
     const int character = position.character;
@@ -133,7 +140,7 @@ DocumentPlace placeOf(const std::string& text, const LineIndex& index, Position 
                          static_cast<int>(offset - index.starts[static_cast<std::size_t>(line)])};
 }
 
-json diagnosticJson(const std::string& uri, const std::string& text, const LineIndex& index,
+json diagnosticJson(const std::string& uri, std::string_view text, const LineIndex& index,
                     const DocumentDiagnostic& found, PositionEncoding encoding) {
     const SceneDiagnostic& diagnostic = found.diagnostic;
     json item{{"range", rangeJson(text, index, found.range, encoding)},
@@ -156,10 +163,11 @@ json diagnosticJson(const std::string& uri, const std::string& text, const LineI
 void publish(Server& server, const std::string& uri, Document& document) {
     document.waiting = false;
     const DocumentCheck check = checkDocument(document.text);
-    const LineIndex index = indexLines(document.text);
+    const std::string_view text = answeredText(document.text);
+    const LineIndex index = indexLines(text);
     json diagnostics = json::array();
     for (const DocumentDiagnostic& found : check.diagnostics) {
-        diagnostics.push_back(diagnosticJson(uri, document.text, index, found, server.encoding));
+        diagnostics.push_back(diagnosticJson(uri, text, index, found, server.encoding));
     }
     if (check.shortened) {
         const int line = static_cast<int>(
@@ -258,8 +266,9 @@ json hoverResult(Server& server, const json& params) {
     const Position position = positionOf(params.at("position"));
     const Document* document = documentOf(server, params);
     if (document == nullptr) return nullptr;
-    const LineIndex index = indexLines(document->text);
-    const DocumentPlace place = placeOf(document->text, index, position, server.encoding);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
+    const DocumentPlace place = placeOf(text, index, position, server.encoding);
     const std::string words = describePlace(document->text, place);
     if (words.empty()) return nullptr;
     return json{{"contents", json{{"kind", "plaintext"}, {"value", words}}}};
@@ -270,9 +279,10 @@ json completionResult(Server& server, const json& params) {
     const Position position = positionOf(params.at("position"));
     const Document* document = documentOf(server, params);
     if (document == nullptr) return items;
-    const LineIndex index = indexLines(document->text);
-    const DocumentPlace place = placeOf(document->text, index, position, server.encoding);
-    const std::string_view line = lineAt(document->text, index, place.line);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
+    const DocumentPlace place = placeOf(text, index, position, server.encoding);
+    const std::string_view line = lineAt(text, index, place.line);
     const std::string_view typed = line.substr(0, std::min<std::size_t>(place.offset, line.size()));
     // Only where a command begins: at the start of a line, or after its first letters.
     const bool letters = typed.size() <= 3 && std::all_of(typed.begin(), typed.end(), [](char c) {
@@ -282,12 +292,12 @@ json completionResult(Server& server, const json& params) {
     const DocumentRange typedRange{DocumentPlace{place.line, 0},
                                    DocumentPlace{place.line, static_cast<int>(typed.size())}};
     for (const CommandTemplate& command : commandTemplates()) {
-        items.push_back(json{{"label", command.label},
-                             {"kind", 14},
-                             {"detail", command.detail},
-                             {"textEdit", json{{"range", rangeJson(document->text, index,
-                                                                   typedRange, server.encoding)},
-                                               {"newText", command.label}}}});
+        items.push_back(
+            json{{"label", command.label},
+                 {"kind", 14},
+                 {"detail", command.detail},
+                 {"textEdit", json{{"range", rangeJson(text, index, typedRange, server.encoding)},
+                                   {"newText", command.label}}}});
     }
     return items;
 }
@@ -299,27 +309,27 @@ json codeActionResult(Server& server, const json& params) {
     const Document* document = documentOf(server, params);
     if (document == nullptr) return actions;
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-    const LineIndex index = indexLines(document->text);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
     const DocumentCheck check = checkDocument(document->text);
     for (const DocumentFix& fix : documentFixes(document->text, check, firstLine, lastLine)) {
-        json edit{{"range", rangeJson(document->text, index, fix.edit.range, server.encoding)},
+        json edit{{"range", rangeJson(text, index, fix.edit.range, server.encoding)},
                   {"newText", fix.edit.newText}};
         json action{{"title", fix.title},
                     {"kind", fix.diagnosticIndex >= 0 ? "quickfix" : "refactor.rewrite"},
                     {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}};
         if (fix.diagnosticIndex >= 0) {
             action["isPreferred"] = true;
-            action["diagnostics"] = json::array(
-                {diagnosticJson(uri, document->text, index,
-                                check.diagnostics[static_cast<std::size_t>(fix.diagnosticIndex)],
-                                server.encoding)});
+            action["diagnostics"] = json::array({diagnosticJson(
+                uri, text, index, check.diagnostics[static_cast<std::size_t>(fix.diagnosticIndex)],
+                server.encoding)});
         }
         actions.push_back(std::move(action));
     }
     return actions;
 }
 
-json symbolJson(const std::string& text, const LineIndex& index, const OutlineEntry& entry,
+json symbolJson(std::string_view text, const LineIndex& index, const OutlineEntry& entry,
                 PositionEncoding encoding) {
     // The protocol's symbol kinds: Object, Array, Number, Constant.
     int kind = 19;
@@ -343,9 +353,10 @@ json symbolResult(Server& server, const json& params) {
     json symbols = json::array();
     const Document* document = documentOf(server, params);
     if (document == nullptr) return symbols;
-    const LineIndex index = indexLines(document->text);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
     for (const OutlineEntry& entry : documentOutline(document->text)) {
-        symbols.push_back(symbolJson(document->text, index, entry, server.encoding));
+        symbols.push_back(symbolJson(text, index, entry, server.encoding));
     }
     return symbols;
 }
