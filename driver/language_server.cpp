@@ -25,6 +25,7 @@ namespace {
 constexpr int kQuietMilliseconds = 150;         // a pause in the typing that is checked
 constexpr int kLongestWaitMilliseconds = 1000;  // a change waits no longer for its check
 constexpr int kExitClientGone = 1;
+constexpr int kDeepestNesting = 256;  // arrays and objects within each other, at the most
 
 // The protocol's error codes.
 constexpr int kParseError = -32700;
@@ -433,7 +434,15 @@ void takeNotification(Server& server, const std::string& method, const json& par
 }
 
 Handled handleMessage(Server& server, const std::string& body) {
-    const json message = json::parse(body, nullptr, false);
+    // A value nested deeper than any message of the protocol is left out as it is read:
+    // copying or writing such a value would recurse once a level and overflow the stack.
+    bool tooDeep = false;
+    const auto nesting = [&tooDeep](int depth, json::parse_event_t, json&) {
+        if (depth <= kDeepestNesting) return true;
+        tooDeep = true;
+        return false;
+    };
+    const json message = json::parse(body, nesting, false);
     if (message.is_discarded()) {
         replyError(server, nullptr, kParseError, "the message is not JSON");
         return Handled::goOn;
@@ -441,6 +450,12 @@ Handled handleMessage(Server& server, const std::string& body) {
     const bool hasId = message.is_object() && message.contains("id") &&
                        (message["id"].is_number_integer() || message["id"].is_string());
     const json id = hasId ? message["id"] : json(nullptr);
+    if (tooDeep) {
+        replyError(
+            server, id, kInvalidRequest,
+            "a message nested more than " + std::to_string(kDeepestNesting) + " levels deep");
+        return Handled::goOn;
+    }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
         // A client's answer to a request of ours: the server sends none, so there is none.
         if (message.is_object() && (message.contains("result") || message.contains("error"))) {

@@ -262,6 +262,7 @@ malformed_cases = [
     ("an unknown method", framed(b"{\"jsonrpc\":\"2.0\",\"id\":11,\"method\":\"textDocument/rename\"}"), -32601),
     ("bad params", framed(b"{\"jsonrpc\":\"2.0\",\"id\":12,\"method\":\"textDocument/hover\",\"params\":{}}"), -32602),
     ("a position that is no whole number", framed(b"{\"jsonrpc\":\"2.0\",\"id\":13,\"method\":\"textDocument/hover\",\"params\":{\"textDocument\":{\"uri\":\"file:///none.scene\"},\"position\":{\"line\":1e300,\"character\":\"x\"}}}"), -32602),
+    ("nested a million levels deep", framed(b"{\"jsonrpc\":\"2.0\",\"id\":14,\"method\":\"textDocument/hover\",\"params\":" + b"[" * 1000000 + b"]" * 1000000 + b"}"), -32600),
     ("a message too large", b"Content-Length: 999999999999\r\n\r\n", -32600),
 ]
 for name, data, code in malformed_cases:
