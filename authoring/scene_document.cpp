@@ -317,8 +317,13 @@ std::string describePlace(const std::string& text, DocumentPlace place) {
                 reading.events.begin(), reading.events.end(), [column](const ScriptEvent& event) {
                     return event.kind == ScriptEventKind::dot && event.column == column - 1;
                 });
+            // The full stop that stops the show is stored nowhere, yet it is a dot.
+            const bool stops = reading.stopStatus != 0 && reading.stop.line == at.line &&
+                               reading.stop.column == at.column;
             words += formatText("picture row %d, column %d: %s\n", read.value + 1, column,
-                                dot ? "a dot" : "empty");
+                                dot     ? "a dot"
+                                : stops ? "a dot, which stops the show"
+                                        : "empty");
         } else if (column == 0) {
             words += "column 1: the row's margin, never a dot\n";
         }

@@ -312,5 +312,6 @@ SceneLineReading explainSceneLine(const char* path, int line) {
     const SceneExplanation explanation = explainReading(path, nullptr, &reading);
     reading.stopStatus = explanation.stopStatus;
     reading.stopMessage = explanation.stopMessage;
+    reading.stop = explanation.stop;
     return reading;
 }

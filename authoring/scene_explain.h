@@ -33,5 +33,6 @@ struct SceneLineReading {
     std::vector<SceneDiagnostic> sceneWarnings;  // the warnings about the whole scene
     int stopStatus = 0;
     std::string stopMessage;
+    SceneDiagnostic stop;  // the stop as --check gives it, at its line and column
 };
 SceneLineReading explainSceneLine(const char* path, int line);

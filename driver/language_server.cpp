@@ -11,6 +11,7 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "authoring/scene_document.h"
 #include "driver/message_framing.h"
@@ -24,6 +25,7 @@ namespace {
 constexpr int kQuietMilliseconds = 150;         // a pause in the typing that is checked
 constexpr int kLongestWaitMilliseconds = 1000;  // a change waits no longer for its check
 constexpr int kExitClientGone = 1;
+constexpr int kDeepestNesting = 256;  // arrays and objects within each other, at the most
 
 // The protocol's error codes.
 constexpr int kParseError = -32700;
@@ -96,6 +98,13 @@ void replyError(Server& server, const json& id, int code, const std::string& mes
                       {"error", json{{"code", code}, {"message", message}}}});
 }
 
+// The part of a document whose lines are indexed for the answers' places: every place an
+// answer names lies in the part that is read (kDocumentByteLimit bytes at the most, up to
+// the end of a line), and one byte more finds the line of the cut.
+std::string_view answeredText(const std::string& text) {
+    return std::string_view(text).substr(0, kDocumentByteLimit + 1);
+}
+
 json positionJson(std::string_view text, const LineIndex& index, DocumentPlace place,
                   PositionEncoding encoding) {
     const std::string_view line = lineAt(text, index, place.line);
@@ -120,7 +129,7 @@ Position positionOf(const json& position) {
 }
 
 // The place of a protocol position in the text.
-DocumentPlace placeOf(const std::string& text, const LineIndex& index, Position position,
+DocumentPlace placeOf(std::string_view text, const LineIndex& index, Position position,
                       PositionEncoding encoding) {
     const int line = position.line;
     const int character = position.character;
@@ -132,7 +141,7 @@ DocumentPlace placeOf(const std::string& text, const LineIndex& index, Position 
                          static_cast<int>(offset - index.starts[static_cast<std::size_t>(line)])};
 }
 
-json diagnosticJson(const std::string& uri, const std::string& text, const LineIndex& index,
+json diagnosticJson(const std::string& uri, std::string_view text, const LineIndex& index,
                     const DocumentDiagnostic& found, PositionEncoding encoding) {
     const SceneDiagnostic& diagnostic = found.diagnostic;
     json item{{"range", rangeJson(text, index, found.range, encoding)},
@@ -155,10 +164,11 @@ json diagnosticJson(const std::string& uri, const std::string& text, const LineI
 void publish(Server& server, const std::string& uri, Document& document) {
     document.waiting = false;
     const DocumentCheck check = checkDocument(document.text);
-    const LineIndex index = indexLines(document.text);
+    const std::string_view text = answeredText(document.text);
+    const LineIndex index = indexLines(text);
     json diagnostics = json::array();
     for (const DocumentDiagnostic& found : check.diagnostics) {
-        diagnostics.push_back(diagnosticJson(uri, document.text, index, found, server.encoding));
+        diagnostics.push_back(diagnosticJson(uri, text, index, found, server.encoding));
     }
     if (check.shortened) {
         const int line = static_cast<int>(
@@ -173,7 +183,9 @@ void publish(Server& server, const std::string& uri, Document& document) {
                                  " bytes of this scene are checked"}});
     }
     if (!check.error.empty()) {
-        platformReportError("cannot check %s: %s", uri.c_str(), check.error.c_str());
+        // The client's URI is shown as paths are: a control byte in it cannot reach a terminal.
+        platformReportError("cannot check %s: %s", platformEscapedPath(uri.c_str()).c_str(),
+                            check.error.c_str());
     }
     send(server, json{{"jsonrpc", "2.0"},
                       {"method", "textDocument/publishDiagnostics"},
@@ -211,23 +223,40 @@ Document* documentOf(Server& server, const json& params) {
     return found == server.documents.end() ? nullptr : &found->second;
 }
 
+// A change is applied whole or not at all: every part of it is read before the first
+// edit is made.
 void changeDocument(Server& server, const json& params) {
     Document* document = documentOf(server, params);
     if (document == nullptr) return;
+    const json& item = params.at("textDocument");
+    const std::int64_t version = item.contains("version") ? versionAt(item) : document->version;
+    struct Edit {
+        const std::string* text;
+        bool whole;  // the document's new text, else the range's
+        int startLine, startCharacter, endLine, endCharacter;
+    };
+    std::vector<Edit> edits;
     for (const json& change : params.at("contentChanges")) {
-        const std::string& newText = change.at("text").get_ref<const std::string&>();
+        const std::string* text = &change.at("text").get_ref<const std::string&>();
         if (!change.contains("range")) {
-            document->text = newText;
+            edits.push_back(Edit{text, true, 0, 0, 0, 0});
             continue;
         }
         const json& range = change.at("range");
-        applyRangeEdit(document->text, numberAt(range.at("start"), "line"),
-                       numberAt(range.at("start"), "character"), numberAt(range.at("end"), "line"),
-                       numberAt(range.at("end"), "character"), newText, server.encoding);
+        edits.push_back(Edit{text, false, numberAt(range.at("start"), "line"),
+                             numberAt(range.at("start"), "character"),
+                             numberAt(range.at("end"), "line"),
+                             numberAt(range.at("end"), "character")});
     }
-    if (params.at("textDocument").contains("version")) {
-        document->version = versionAt(params.at("textDocument"));
+    for (const Edit& edit : edits) {
+        if (edit.whole) {
+            document->text = *edit.text;
+        } else {
+            applyRangeEdit(document->text, edit.startLine, edit.startCharacter, edit.endLine,
+                           edit.endCharacter, *edit.text, server.encoding);
+        }
     }
+    document->version = version;
     const std::int64_t now = platformMilliseconds();
     if (!document->waiting) document->firstChangeAt = now;
     document->waiting = true;
@@ -238,8 +267,9 @@ json hoverResult(Server& server, const json& params) {
     const Position position = positionOf(params.at("position"));
     const Document* document = documentOf(server, params);
     if (document == nullptr) return nullptr;
-    const LineIndex index = indexLines(document->text);
-    const DocumentPlace place = placeOf(document->text, index, position, server.encoding);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
+    const DocumentPlace place = placeOf(text, index, position, server.encoding);
     const std::string words = describePlace(document->text, place);
     if (words.empty()) return nullptr;
     return json{{"contents", json{{"kind", "plaintext"}, {"value", words}}}};
@@ -250,9 +280,10 @@ json completionResult(Server& server, const json& params) {
     const Position position = positionOf(params.at("position"));
     const Document* document = documentOf(server, params);
     if (document == nullptr) return items;
-    const LineIndex index = indexLines(document->text);
-    const DocumentPlace place = placeOf(document->text, index, position, server.encoding);
-    const std::string_view line = lineAt(document->text, index, place.line);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
+    const DocumentPlace place = placeOf(text, index, position, server.encoding);
+    const std::string_view line = lineAt(text, index, place.line);
     const std::string_view typed = line.substr(0, std::min<std::size_t>(place.offset, line.size()));
     // Only where a command begins: at the start of a line, or after its first letters.
     const bool letters = typed.size() <= 3 && std::all_of(typed.begin(), typed.end(), [](char c) {
@@ -262,12 +293,12 @@ json completionResult(Server& server, const json& params) {
     const DocumentRange typedRange{DocumentPlace{place.line, 0},
                                    DocumentPlace{place.line, static_cast<int>(typed.size())}};
     for (const CommandTemplate& command : commandTemplates()) {
-        items.push_back(json{{"label", command.label},
-                             {"kind", 14},
-                             {"detail", command.detail},
-                             {"textEdit", json{{"range", rangeJson(document->text, index,
-                                                                   typedRange, server.encoding)},
-                                               {"newText", command.label}}}});
+        items.push_back(
+            json{{"label", command.label},
+                 {"kind", 14},
+                 {"detail", command.detail},
+                 {"textEdit", json{{"range", rangeJson(text, index, typedRange, server.encoding)},
+                                   {"newText", command.label}}}});
     }
     return items;
 }
@@ -279,27 +310,27 @@ json codeActionResult(Server& server, const json& params) {
     const Document* document = documentOf(server, params);
     if (document == nullptr) return actions;
     const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-    const LineIndex index = indexLines(document->text);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
     const DocumentCheck check = checkDocument(document->text);
     for (const DocumentFix& fix : documentFixes(document->text, check, firstLine, lastLine)) {
-        json edit{{"range", rangeJson(document->text, index, fix.edit.range, server.encoding)},
+        json edit{{"range", rangeJson(text, index, fix.edit.range, server.encoding)},
                   {"newText", fix.edit.newText}};
         json action{{"title", fix.title},
                     {"kind", fix.diagnosticIndex >= 0 ? "quickfix" : "refactor.rewrite"},
                     {"edit", json{{"changes", json{{uri, json::array({edit})}}}}}};
         if (fix.diagnosticIndex >= 0) {
             action["isPreferred"] = true;
-            action["diagnostics"] = json::array(
-                {diagnosticJson(uri, document->text, index,
-                                check.diagnostics[static_cast<std::size_t>(fix.diagnosticIndex)],
-                                server.encoding)});
+            action["diagnostics"] = json::array({diagnosticJson(
+                uri, text, index, check.diagnostics[static_cast<std::size_t>(fix.diagnosticIndex)],
+                server.encoding)});
         }
         actions.push_back(std::move(action));
     }
     return actions;
 }
 
-json symbolJson(const std::string& text, const LineIndex& index, const OutlineEntry& entry,
+json symbolJson(std::string_view text, const LineIndex& index, const OutlineEntry& entry,
                 PositionEncoding encoding) {
     // The protocol's symbol kinds: Object, Array, Number, Constant.
     int kind = 19;
@@ -323,9 +354,10 @@ json symbolResult(Server& server, const json& params) {
     json symbols = json::array();
     const Document* document = documentOf(server, params);
     if (document == nullptr) return symbols;
-    const LineIndex index = indexLines(document->text);
+    const std::string_view text = answeredText(document->text);
+    const LineIndex index = indexLines(text);
     for (const OutlineEntry& entry : documentOutline(document->text)) {
-        symbols.push_back(symbolJson(document->text, index, entry, server.encoding));
+        symbols.push_back(symbolJson(text, index, entry, server.encoding));
     }
     return symbols;
 }
@@ -333,9 +365,12 @@ json symbolResult(Server& server, const json& params) {
 void openDocument(Server& server, const json& params) {
     const json& item = params.at("textDocument");
     const std::string uri = item.at("uri").get<std::string>();
+    // Everything read before the document is made: a wrong part opens nothing.
+    std::string text = item.at("text").get<std::string>();
+    const std::int64_t version = item.contains("version") ? versionAt(item) : 0;
     Document& document = server.documents[uri];
-    document.text = item.at("text").get<std::string>();
-    document.version = item.contains("version") ? versionAt(item) : 0;
+    document.text = std::move(text);
+    document.version = version;
     publish(server, uri, document);
 }
 
@@ -356,8 +391,10 @@ void answerRequest(Server& server, const json& id, const std::string& method, co
             replyError(server, id, kInvalidRequest, "the server is already initialized");
             return;
         }
+        // Initialized only once its parameters were read: a refused one can be sent again.
+        json result = initializeResult(server, params);
         server.initialized = true;
-        reply(server, id, initializeResult(server, params));
+        reply(server, id, std::move(result));
         return;
     }
     if (!server.initialized) {
@@ -397,7 +434,15 @@ void takeNotification(Server& server, const std::string& method, const json& par
 }
 
 Handled handleMessage(Server& server, const std::string& body) {
-    const json message = json::parse(body, nullptr, false);
+    // A value nested deeper than any message of the protocol is left out as it is read:
+    // copying or writing such a value would recurse once a level and overflow the stack.
+    bool tooDeep = false;
+    const auto nesting = [&tooDeep](int depth, json::parse_event_t, json&) {
+        if (depth <= kDeepestNesting) return true;
+        tooDeep = true;
+        return false;
+    };
+    const json message = json::parse(body, nesting, false);
     if (message.is_discarded()) {
         replyError(server, nullptr, kParseError, "the message is not JSON");
         return Handled::goOn;
@@ -405,6 +450,12 @@ Handled handleMessage(Server& server, const std::string& body) {
     const bool hasId = message.is_object() && message.contains("id") &&
                        (message["id"].is_number_integer() || message["id"].is_string());
     const json id = hasId ? message["id"] : json(nullptr);
+    if (tooDeep) {
+        replyError(
+            server, id, kInvalidRequest,
+            "a message nested more than " + std::to_string(kDeepestNesting) + " levels deep");
+        return Handled::goOn;
+    }
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
         // A client's answer to a request of ours: the server sends none, so there is none.
         if (message.is_object() && (message.contains("result") || message.contains("error"))) {

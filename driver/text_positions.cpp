@@ -10,6 +10,45 @@ int unitsOfLeadByte(unsigned char c) {
     return c >= 0xf0 ? 2 : 1;
 }
 
+// The byte offset of a character of the line that begins at begin.
+std::size_t offsetInLine(std::string_view text, std::size_t begin, int character,
+                         PositionEncoding encoding) {
+    if (character <= 0) return begin;
+    std::size_t end = text.find('\n', begin);
+    if (end == std::string_view::npos) end = text.size();
+    if (end > begin && text[end - 1] == '\r') --end;
+    const std::string_view lineText = text.substr(begin, end - begin);
+    if (encoding == PositionEncoding::utf8) {
+        return begin + std::min(lineText.size(), static_cast<std::size_t>(character));
+    }
+    int units = 0;
+    std::size_t at = 0;
+    while (at < lineText.size() && units < character) {
+        units += unitsOfLeadByte(static_cast<unsigned char>(lineText[at]));
+        ++at;
+        // The rest of the character: a position inside it moves past it.
+        while (at < lineText.size() &&
+               unitsOfLeadByte(static_cast<unsigned char>(lineText[at])) == 0) {
+            ++at;
+        }
+    }
+    return begin + at;
+}
+
+// The byte offset of a position, found by counting line feeds from the start: an edit
+// near the top of a large text costs no index of all its lines.
+std::size_t offsetOfPosition(std::string_view text, int line, int character,
+                             PositionEncoding encoding) {
+    if (line < 0) return 0;
+    std::size_t begin = 0;
+    for (int n = 0; n < line; ++n) {
+        const std::size_t feed = text.find('\n', begin);
+        if (feed == std::string_view::npos) return text.size();
+        begin = feed + 1;
+    }
+    return offsetInLine(text, begin, character, encoding);
+}
+
 }  // namespace
 
 LineIndex indexLines(std::string_view text) {
@@ -35,24 +74,7 @@ std::size_t byteOffsetOf(std::string_view text, const LineIndex& index, int line
                          PositionEncoding encoding) {
     if (line < 0) return 0;
     if (static_cast<std::size_t>(line) >= index.starts.size()) return text.size();
-    const std::string_view lineText = lineAt(text, index, line);
-    const std::size_t begin = index.starts[static_cast<std::size_t>(line)];
-    if (character <= 0) return begin;
-    if (encoding == PositionEncoding::utf8) {
-        return begin + std::min(lineText.size(), static_cast<std::size_t>(character));
-    }
-    int units = 0;
-    std::size_t at = 0;
-    while (at < lineText.size() && units < character) {
-        units += unitsOfLeadByte(static_cast<unsigned char>(lineText[at]));
-        ++at;
-        // The rest of the character: a position inside it moves past it.
-        while (at < lineText.size() &&
-               unitsOfLeadByte(static_cast<unsigned char>(lineText[at])) == 0) {
-            ++at;
-        }
-    }
-    return begin + at;
+    return offsetInLine(text, index.starts[static_cast<std::size_t>(line)], character, encoding);
 }
 
 int characterOf(std::string_view line, std::size_t byteOffset, PositionEncoding encoding) {
@@ -67,9 +89,8 @@ int characterOf(std::string_view line, std::size_t byteOffset, PositionEncoding 
 
 void applyRangeEdit(std::string& text, int startLine, int startCharacter, int endLine,
                     int endCharacter, const std::string& newText, PositionEncoding encoding) {
-    const LineIndex index = indexLines(text);
-    const std::size_t start = byteOffsetOf(text, index, startLine, startCharacter, encoding);
+    const std::size_t start = offsetOfPosition(text, startLine, startCharacter, encoding);
     const std::size_t end =
-        std::max(start, byteOffsetOf(text, index, endLine, endCharacter, encoding));
+        std::max(start, offsetOfPosition(text, endLine, endCharacter, encoding));
     text.replace(start, end - start, newText);
 }

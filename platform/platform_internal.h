@@ -139,6 +139,10 @@ void consoleStart();
 // on standard error says so and a status of 0 becomes 1; a failing status stays.
 int consoleFinishOutput(int status);
 
+// Writes all size bytes to the descriptor, again after an interrupted write
+// (file_service.cpp); false when a write fails or takes nothing.
+bool writeAllBytes(int descriptor, const char* data, std::size_t size);
+
 // Files that come with the program (program_files.cpp): the folder of the running
 // executable, and the folder of the window module; "" when it cannot be found.
 std::string platformProgramFolder();

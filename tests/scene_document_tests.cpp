@@ -143,6 +143,10 @@ TEST(DocumentHover, TheLineAndTheFieldUnderThePlace) {
          {7, 2},
          {"column 2: empty"}},
         {"a row's margin", scene, {7, 0}, {"margin"}},
+        {"the dot that stops the show",
+         "m 1\nos 1\nod 0\n|  .\n",
+         {3, 3},
+         {"column 3: a dot, which stops the show"}},
         {"the od line shows the picture on the screen", scene, {6, 0}, {"on the screen", "\u25cf"}},
     };
     for (const HoverCase& c : cases) {

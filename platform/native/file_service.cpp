@@ -12,12 +12,14 @@
 #include <cstring>
 #include <string>
 
-#include "platform/platform.h"
+#include "platform/platform_internal.h"
 
 namespace {
 
 int scratchDescriptor = -1;
 std::string scratchPath;
+
+}  // namespace
 
 bool writeAllBytes(int descriptor, const char* data, std::size_t size) {
     while (size > 0) {
@@ -29,8 +31,6 @@ bool writeAllBytes(int descriptor, const char* data, std::size_t size) {
     }
     return true;
 }
-
-}  // namespace
 
 std::int64_t platformMilliseconds() {
     timespec now{};

@@ -30,14 +30,5 @@ bool platformWriteOutputBytes(const std::string& bytes) {
         return true;
     }();
     (void)pipeIgnored;
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = write(STDOUT_FILENO, data, left);
-        if (written < 0 && errno == EINTR) continue;
-        if (written <= 0) return false;
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
-    return true;
+    return writeAllBytes(STDOUT_FILENO, bytes.data(), bytes.size());
 }

@@ -152,4 +152,16 @@ for row in "${ids[@]}"; do
     fail "$named: standard error does not start with \"$expected_err\""
   [ -s "$work/out" ] && fail "$named: text on standard output"
 done
+# Without an X display to draw on, the line says so (DISPLAY unset or empty).
+for display in unset empty; do
+  if [ "$display" = unset ]; then
+    env -u DISPLAY "$program" --window-id=0x1 "$script" </dev/null >"$work/out" 2>"$work/err"
+  else
+    env DISPLAY= "$program" --window-id=0x1 "$script" </dev/null >"$work/out" 2>"$work/err"
+  fi
+  status=$?
+  [ "$status" = 1 ] || fail "DISPLAY $display: status $status, expected 1"
+  grep -qx "smokedots: cannot draw into the X window 0x1: there is no X display (DISPLAY is not set)" \
+    "$work/err" || fail "DISPLAY $display: $(cat "$work/err")"
+done
 echo "ok"

@@ -249,7 +249,11 @@ def framed(body):
 client = Client([program, "--lsp"], env=env)
 answer = client.request("textDocument/hover", {"textDocument": {"uri": URI}, "position": {"line": 0, "character": 0}})
 check(answer.get("error", {}).get("code") == -32002, f"a request before initialize: {answer}")
-client.initialize()
+# An initialize whose parameters are wrong is refused and leaves the server uninitialized.
+answer = client.request("initialize", {"capabilities": [1]})
+check(answer.get("error", {}).get("code") == -32602, f"an initialize with bad params: {answer}")
+answer = client.initialize()
+check("capabilities" in answer.get("result", {}), f"initialize after a refused one: {answer}")
 malformed_cases = [
     ("not JSON", framed(b"{\"jsonrpc\": \"2.0\", \"id\": 9, "), -32700),
     ("not an object", framed(b"[1, 2, 3]"), -32600),
@@ -258,6 +262,7 @@ malformed_cases = [
     ("an unknown method", framed(b"{\"jsonrpc\":\"2.0\",\"id\":11,\"method\":\"textDocument/rename\"}"), -32601),
     ("bad params", framed(b"{\"jsonrpc\":\"2.0\",\"id\":12,\"method\":\"textDocument/hover\",\"params\":{}}"), -32602),
     ("a position that is no whole number", framed(b"{\"jsonrpc\":\"2.0\",\"id\":13,\"method\":\"textDocument/hover\",\"params\":{\"textDocument\":{\"uri\":\"file:///none.scene\"},\"position\":{\"line\":1e300,\"character\":\"x\"}}}"), -32602),
+    ("nested a million levels deep", framed(b"{\"jsonrpc\":\"2.0\",\"id\":14,\"method\":\"textDocument/hover\",\"params\":" + b"[" * 1000000 + b"]" * 1000000 + b"}"), -32600),
     ("a message too large", b"Content-Length: 999999999999\r\n\r\n", -32600),
 ]
 for name, data, code in malformed_cases:
@@ -272,6 +277,26 @@ for name, data, code in malformed_cases:
     answer = client.request("shutdown" if False else "textDocument/documentSymbol",
                             {"textDocument": {"uri": "file:///none.scene"}})
     check(answer.get("result") == [], f"after {name} the server does not answer: {answer}")
+# A notification whose parameters are wrong changes nothing, not even in part: an open
+# with a version that is no number opens nothing; a change whose second edit is wrong
+# leaves the text as it was.
+half = "file:///half.scene"
+def hover_words(uri, line, character):
+    answer = client.request("textDocument/hover", {"textDocument": {"uri": uri},
+                            "position": {"line": line, "character": character}})
+    return ((answer.get("result") or {}).get("contents") or {}).get("value", "")
+client.notify("textDocument/didOpen", {"textDocument": {
+    "uri": half, "languageId": "scene", "version": "x", "text": "iy 002\n"}})
+check(hover_words(half, 0, 3) == "", "an open with a bad version opened the document")
+client.notify("textDocument/didOpen", {"textDocument": {
+    "uri": half, "languageId": "scene", "version": 1, "text": "iy 002\n"}})
+client.next_notification("textDocument/publishDiagnostics")
+edit = {"range": {"start": {"line": 0, "character": 0}, "end": {"line": 0, "character": 2}},
+        "text": "ir"}
+client.notify("textDocument/didChange", {"textDocument": {"uri": half, "version": 2},
+              "contentChanges": [edit, {"range": {"start": {"line": "x"}}, "text": ""}]})
+words = hover_words(half, 0, 3)
+check("yaw increment" in words, f"a change with a bad edit applied its first: {words!r}")
 # A notification of an unknown method is ignored; a huge document is checked in part.
 client.notify("workspace/didChangeConfiguration", {"settings": {}})
 huge = quiet_head + dot + rows(24, "|") + "iy 2\n" * 1_200_000

@@ -414,7 +414,12 @@ bool windowOpen(const PlatformOptions& options, const WindowHooks& hooks) {
     outOfMemory = false;
     x11WatchEndingSignal(hooks.endingSignal);
     if (options.foreignWindow != 0 || options.rootWindow) {
-        if (SDL_getenv("DISPLAY") != nullptr && !displayAnswers(openError)) return false;
+        const char* display = SDL_getenv("DISPLAY");
+        if (display == nullptr || display[0] == '\0') {
+            openError = "there is no X display (DISPLAY is not set)";
+            return false;
+        }
+        if (!displayAnswers(openError)) return false;
         hosted = hostWindowOpen(options, hooks, openError);
         return hosted;
     }
