@@ -44,13 +44,15 @@ export class Scenes {
   }
 
   // The text into the editor without a run; undoable as Ctrl+Z in the editor.
+  // Returns whether Ctrl+Z brings the text before it back.
   put(text, name, { undoable = false } = {}) {
     this.name = name;
     const shown = toEditor(text);
     this.lineEnd = shown.lineEnd;
-    this.editor.setText(shown.text, { undoable });
+    const undone = this.editor.setText(shown.text, { undoable });
     this.edited = false;
     this.refresh();
+    return undone;
   }
 
   // Typing in the editor: the text is an edit, kept as a draft after a pause.
@@ -67,10 +69,11 @@ export class Scenes {
       clearTimeout(this.draftTimer);
       saveDraft(replaced, this.editorScene());
     }
-    this.put(text, name, { undoable: this.edited });
+    const undone = this.put(text, name, { undoable: this.edited });
     const run = this.run(text, options);
     if (replaced) {
-      showMessage(`Your edit of ${sceneLabel(replaced)} was replaced: Ctrl+Z in the editor brings it back, and it is kept in this browser.`,
+      const undo = undone ? ': Ctrl+Z in the editor brings it back, and it' : '; it';
+      showMessage(`Your edit of ${sceneLabel(replaced)} was replaced${undo} is kept in this browser.`,
         'info', { label: 'Bring my edit back', run: () => this.restoreDraft(replaced) });
     } else {
       this.offerDraft(name, text);
