@@ -229,3 +229,21 @@ export function firstVisitHelps(s) {
     await s.closePage(page);
   };
 }
+
+// A browser that cannot hand the canvas to a worker gets the editor and a message saying
+// why the show does not run, not a broken page.
+export function noOffscreenCanvasSaysSo(s) {
+  return async () => {
+    const page = await s.browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+    await page.goto(s.server.url);
+    await page.evaluate(() => window.smokedotsPage.ready);
+    check(/The show cannot run here: .*OffscreenCanvas/.test(await page.evaluate(() => window.smokedotsPage.message())),
+      'the message says why the show does not run');
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# galaxy'), 'the editor has galaxy');
+    checkEqual(errors.join('; '), '', 'JavaScript errors');
+    await page.close();
+  };
+}
