@@ -338,12 +338,24 @@ rm -f "\$out" "\$err"
 exit \$status
 WRAPPER
 chmod +x "$work/smokedots"
+# A script that fails is run once more: on a loaded machine Wine has been seen to lose a
+# run now and then (one paced run of three frames in some hundreds). A failure that comes
+# back is a failure; one that does not is named, so that it can be followed up.
+through_wine() {
+  SMOKEDOTS_TEST_NO_SIGNALS=1 bash "tests/e2e/$1.sh" "$work/smokedots" "$source_dir" \
+    >"$work/$1.log" 2>&1
+}
 for check in script_examples command_line gif_record start_frame; do
-  if SMOKEDOTS_TEST_NO_SIGNALS=1 bash "tests/e2e/$check.sh" "$work/smokedots" "$source_dir" \
-    >"$work/$check.log" 2>&1; then
+  if through_wine "$check"; then
     pass
   else
-    fail "tests/e2e/$check.sh through Wine: $(grep -m 3 FAIL "$work/$check.log")"
+    first=$(grep -m 3 FAIL "$work/$check.log")
+    if through_wine "$check"; then
+      echo "note: tests/e2e/$check.sh through Wine passed on a second run; the first said: $first"
+      pass
+    else
+      fail "tests/e2e/$check.sh through Wine: $(grep -m 3 FAIL "$work/$check.log")"
+    fi
   fi
 done
 

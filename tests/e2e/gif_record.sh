@@ -64,7 +64,8 @@ fi
 # program's own screenshots of the same frames.
 for frames in 1 2 3; do
   "$program" --display=none --fps=50 --frames=$frames --screenshot="$work/frame$frames.png" \
-    "$scene" </dev/null >/dev/null || fail "screenshot of frame $frames"
+    "$scene" </dev/null >/dev/null 2>"$work/frame.err" ||
+    fail "screenshot of frame $frames: status $?, $(head -c 300 "$work/frame.err")"
 done
 "$program" --display=none --fps=50 --frames=3 --record="$work/three.gif" "$scene" \
   </dev/null >/dev/null || fail "recording of three frames"
