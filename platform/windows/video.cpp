@@ -377,6 +377,13 @@ bool videoHoldsReport() {
            !terminalInputIsTerminal() && !consoleIsTerminal() && windowFailure() == nullptr;
 }
 
+bool videoHoldsError(int status) {
+    return status != 0 && activeDisplay == ActiveDisplay::window && windowFromStart &&
+           !drawsIntoForeignWindow() && videoMode == kVideoModeText && !showBegan &&
+           activeOptions.frameLimit < 0 && !terminalInputIsTerminal() && !consoleIsTerminal() &&
+           !platformErrorIsTerminal() && platformEndingSignal() == 0 && windowFailure() == nullptr;
+}
+
 std::uint64_t videoFramesPresented() {
     return framesPresented;
 }
