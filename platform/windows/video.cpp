@@ -81,7 +81,8 @@ void loadTextFont() {
         return;
     }
     platformReportError("cannot read the text screen's font %s (%s); the window shows no text",
-                        platformQuotedPath(path).c_str(), error.c_str());
+                        platformQuotedPath(path).c_str(),
+                        platformEscapedPath(error.c_str()).c_str());
 }
 
 // Shows the text screen in the window when it changed since it was last shown (or always,
