@@ -329,10 +329,12 @@ bool outputTargetPrepare(OutputTarget& target, const std::string& path, OutputFo
 OutputIdentity outputTargetIdentity(const OutputTarget& target) {
     if (target.inPlace) return OutputIdentity{0, 0, "NUL"};
     if (target.existed) return OutputIdentity{target.device, target.inode, {}};
-    // Names are the same whatever their case on Windows.
-    std::string name = target.name;
-    CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
-    return OutputIdentity{target.folder->device, target.folder->inode, name};
+    // Names are the same whatever their case on Windows. Lowered as UTF-16: the ANSI call
+    // would lower the bytes of UTF-8 as letters of the code page, so that two other names
+    // (Ŋ and Ś) came out the same.
+    std::wstring name = widePath(target.name);
+    CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return OutputIdentity{target.folder->device, target.folder->inode, utf8Text(name.c_str())};
 }
 
 bool outputFileCheck(const std::string& target, std::string& error) {
