@@ -120,6 +120,21 @@ case_window_without_output() {
   [ "$status" = 0 ] || { fail "status $status"; return 1; }
 }
 
+# Double-clicked in Explorer, with no scene named: the bundled galaxy, not an error.
+case_window_double_clicked() {
+  [ -x "$work/launch.exe" ] || x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
+    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+  (cd "$folder" && exec wine "$work/launch.exe" "smokedotsw.exe" </dev/null >/dev/null 2>"$work/err") &
+  show_pid=$!
+  local window
+  window=$(find_window 'smokedots - galaxy')
+  [ -n "$window" ] || { fail "no window showing galaxy"; return 1; }
+  wait_for_colour "$window" || { fail "the show did not start at once"; return 1; }
+  press_until_exit "$window" space "$show_pid" 10
+  show_pid=
+  [ "$status" = 0 ] || { fail "status $status, expected 0"; return 1; }
+}
+
 # Started as Explorer starts it, an error before the show (a scene that is not there) is
 # not lost with standard error: the window shows it, its title says how it goes away, and
 # a key ends the program with the error's status.
@@ -304,7 +319,7 @@ case_installer() {
 passed=0
 failed=0
 for case in window_prompt_show_report window_without_console window_without_output \
-  window_error_without_console \
+  window_double_clicked window_error_without_console \
   window_fullscreen_keys window_close_button \
   screensaver_ends_on_key screensaver_without_window \
   screensaver_ends_on_mouse screensaver_preview screensaver_settings installer; do
