@@ -286,13 +286,15 @@ case_screensaver_settings() {
   rm -f "$appdata/smokedots/screensaver.ini"
 }
 
+# installed: the files and registry values of an installed program.
+installed() {
+  { find "$WINEPREFIX/drive_c" -ipath '*smokedots*' ! -path "$appdata/smokedots*"
+    wine reg query 'HKLM\SOFTWARE\smokedots' 2>/dev/null | tr -d '\r'; } | sed "s|$WINEPREFIX||" | LC_ALL=C sort
+}
+
 # The installer under Wine: everything in place, and nothing left once it is removed.
 case_installer() {
   local before after
-  installed() {
-    { find "$WINEPREFIX/drive_c" -ipath '*smokedots*' ! -path "$appdata/smokedots*"
-      wine reg query 'HKLM\SOFTWARE\smokedots' 2>/dev/null | tr -d '\r'; } | sed "s|$WINEPREFIX||" | LC_ALL=C sort
-  }
   before=$(installed)
   wine msiexec /i "$(winepath -w "$msi")" /qn || { fail "msiexec /i: status $?"; return 1; }
   after=$(installed)
@@ -316,13 +318,36 @@ case_installer() {
   [ "$(installed)" = "$before" ] || { fail "left behind: $(diff <(echo "$before") <(installed))"; return 1; }
 }
 
+# A newer installer (the same files as another version) replaces the installed one rather
+# than sitting beside it: one entry in Apps & features, and nothing left once it is removed.
+case_installer_upgrade() {
+  local before entries
+  products() {
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+      tr -d '\r' | grep -c 'DisplayName.*smokedots'
+  }
+  before=$(installed)
+  "$source_dir/tools/build-msi.sh" "$folder" "$work/next" 99.0.0 2>/dev/null ||
+    { fail "the next version's installer was not built"; return 1; }
+  wine msiexec /i "$(winepath -w "$msi")" /qn || { fail "msiexec /i: status $?"; return 1; }
+  wine msiexec /i "$(winepath -w "$work/next/smokedots-99.0.0-windows-x64.msi")" /qn ||
+    { fail "msiexec /i of the next version: status $?"; return 1; }
+  entries=$(products)
+  wine msiexec /x "$(winepath -w "$work/next/smokedots-99.0.0-windows-x64.msi")" /qn ||
+    { fail "msiexec /x: status $?"; return 1; }
+  # What an upgrade that failed left installed, removed for the cases after this one.
+  wine msiexec /x "$(winepath -w "$msi")" /qn 2>/dev/null
+  [ "$entries" = 1 ] || { fail "$entries installed products after the upgrade, expected 1"; return 1; }
+  [ "$(installed)" = "$before" ] || { fail "left behind: $(diff <(echo "$before") <(installed))"; return 1; }
+}
+
 passed=0
 failed=0
 for case in window_prompt_show_report window_without_console window_without_output \
   window_double_clicked window_error_without_console \
   window_fullscreen_keys window_close_button \
   screensaver_ends_on_key screensaver_without_window \
-  screensaver_ends_on_mouse screensaver_preview screensaver_settings installer; do
+  screensaver_ends_on_mouse screensaver_preview screensaver_settings installer installer_upgrade; do
   started=$SECONDS
   if "case_$case"; then
     passed=$((passed + 1))
