@@ -78,7 +78,8 @@ HANDLE openForIdentity(const std::wstring& path, bool followLinks) {
         FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
 }
 
-// The final path of an open file or folder, without the \\?\ of the wide form.
+// The final path of an open file or folder, in the form \\?\C:\... that Windows gives
+// (the wide calls take it at any length; messages name the path the user gave).
 std::wstring finalPathOf(HANDLE file) {
     std::wstring path(MAX_PATH, L'\0');
     DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
