@@ -50,6 +50,16 @@ void outOfMemory() {
 
 int main(int argumentCount, char** arguments) {
     platformUtf8Arguments(argumentCount, arguments);
+#ifdef SMOKEDOTS_WITHOUT_CONSOLE
+    // Double-clicked in Explorer, the program without a console is given no scene: it
+    // shows the bundled galaxy, as its Start menu entry does, instead of only an error.
+    static char defaultScene[] = "galaxy";
+    static char* withDefaultScene[] = {arguments[0], defaultScene, nullptr};
+    if (argumentCount == 1) {
+        argumentCount = 2;
+        arguments = withDefaultScene;
+    }
+#endif
     memoryReserve = std::malloc(kReserveBytes);
     std::set_new_handler(outOfMemory);
     const CommandLine commandLine = parseCommandLine(argumentCount, arguments);

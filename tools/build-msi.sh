@@ -22,7 +22,15 @@ trap 'rm -rf "$work"' EXIT
 (cd "$stage" && find ./* -type f ! -name '*.exe' ! -name '*.scr' | sed 's|^\./||' | LC_ALL=C sort |
   wixl-heat --prefix "" --directory-ref INSTALLFOLDER --var var.Stage \
     --component-group Files --win64) >"$work/files.wxs"
-# wixl finds the files by paths relative to the folder it runs in.
+# wixl finds the files by paths relative to the folder it runs in. It says nothing in its
+# status of an installer it could not write (a folder that is not there): the file is
+# looked for instead.
+mkdir -p "$(dirname "$output")"
+rm -f "$output"
 (cd "$stage" && wixl --arch x64 -D Version="$version" -D Stage=. -D Win64=yes \
   -o "$output" "$OLDPWD/packaging/windows/smokedots.wxs" "$work/files.wxs")
+if [ ! -s "$output" ]; then
+  echo "build-msi: wixl wrote no $output" >&2
+  exit 1
+fi
 echo "build-msi: $output" >&2

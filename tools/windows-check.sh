@@ -214,6 +214,9 @@ bad screenshot-nowhere "a screenshot into a missing folder" --screenshot=nowhere
   scenes/galaxy.scene
 bad record-nowhere "a recording into a missing folder" --record=nowhere/show.gif scenes/galaxy.scene
 bad screenshot-folder "a screenshot that is a folder" "--screenshot=a folder" scenes/galaxy.scene
+# Names that differ only in the bytes of their non-ASCII letters are not one file.
+bad unicode-names "a screenshot and a recording of two non-ASCII names" --screenshot=Ŋ.gif \
+  --record=Ś.gif scenes/galaxy.scene
 
 # What Windows does differently: one line each, and the documented status.
 # expect_windows NAME WHAT STATUS LINE ARGS...

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/platform_internal.h"
 #include "platform/text_screen/text_screen.h"
@@ -32,6 +33,17 @@ int outputError = 0;  // the errno of the first failed write to standard output
 bool quiet = false;
 bool textScreenOn = false;
 TextScreen textScreen;
+// The last lines said on standard error, for a window that shows them when nobody can
+// read standard error (consoleShowErrorsOnTextScreen): the program without a console,
+// started from Explorer, has none.
+constexpr std::size_t kKeptErrorLines = 12;
+std::vector<std::string> errorLines;
+
+void keepErrorLine(std::string line) {
+    if (!textScreenOn || quiet) return;
+    if (errorLines.size() == kKeptErrorLines) errorLines.erase(errorLines.begin());
+    errorLines.push_back(std::move(line));
+}
 
 void noteOutput(int result) {
     if (result < 0 && errno == EPIPE) standardOutputBroken();
@@ -195,6 +207,7 @@ void platformReportError(const char* format, ...) {
     va_start(arguments, format);
     appendFormatted(line, format, arguments);
     va_end(arguments);
+    keepErrorLine(line);
     line += '\n';
     std::fflush(stdout);
     if (platformErrorIsTerminal()) {
@@ -210,6 +223,20 @@ void platformReportError(const char* format, ...) {
     }
     std::fputs(line.c_str(), stderr);
     std::fflush(stderr);
+}
+
+void consoleShowErrorsOnTextScreen() {
+    if (!textScreenOn || errorLines.empty()) return;
+    if (textScreen.column != 0) textScreenWrite(textScreen, "\n", 1);
+    for (std::string& line : errorLines) {
+        // The screen holds code page 437: bytes outside ASCII (of UTF-8 names) as '?'.
+        for (char& byte : line) {
+            if (static_cast<unsigned char>(byte) >= 0x80) byte = '?';
+        }
+        line += '\n';
+        textScreenWrite(textScreen, line.data(), line.size());
+    }
+    errorLines.clear();
 }
 
 void platformSetCursor(int column, int row) {

@@ -87,9 +87,17 @@ bool platformNameTaken(const char* path) {
 bool platformReadFileBytes(const char* path, std::size_t limit, std::string& bytes,
                            std::string& error) {
     bytes.clear();
+    // "-" is standard input, through a copy of its descriptor that is closed as any other.
+    // A program started without one (from Explorer) has no descriptor, or one without a
+    // handle: worded as for a script read from there.
     const bool standardInput = std::strcmp(path, "-") == 0;
-    const int descriptor = standardInput ? _dup(_fileno(stdin))
-                                         : _wopen(widePath(path).c_str(), _O_RDONLY | _O_BINARY);
+    const int input = standardInput ? _fileno(stdin) : -1;
+    if (standardInput && (input < 0 || _get_osfhandle(input) == -1)) {
+        error = "standard input is closed";
+        return false;
+    }
+    const int descriptor =
+        standardInput ? _dup(input) : _wopen(widePath(path).c_str(), _O_RDONLY | _O_BINARY);
     if (descriptor < 0) {
         // A folder cannot be opened at all on Windows: said as elsewhere.
         const DWORD attributes = GetFileAttributesW(widePath(path).c_str());

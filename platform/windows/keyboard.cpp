@@ -98,7 +98,9 @@ void readAnyKey(bool fromConsole) {
 }  // namespace
 
 void keyboardAwaitLastKey() {
-    // The key that ended the show was left waiting; the report waits for the next one.
+    // The key that ended the show was left waiting; the report waits for the next one,
+    // which the title names, as nothing else says how this window goes away.
+    platformSetTitle(platformActiveOptions().windowTitle + " (press any key to close)");
     collectWindowInput();
     windowInput.keysPressed = 0;
     windowInput.keysQueued = 0;

@@ -135,10 +135,17 @@ void platformExit(int status) {
         trial->exitTrap(status);
     }
     consoleFlush();
+    // Started without a console (from Explorer), an error before the show would be lost
+    // with standard error: the window shows it until a key or the close button, and the
+    // status stays.
+    const bool holdsError = videoHoldsError(status);
+    if (holdsError) consoleShowErrorsOnTextScreen();
     videoShowTextScreen();  // the report (or the last text) in the window
     if (videoHoldsReport()) {
         keyboardAwaitLastKey();
         if (endingSignal != 0 && status == 0) status = kExitStatusSignalBase + endingSignal;
+    } else if (holdsError) {
+        keyboardAwaitLastKey();
     }
     videoShutdown();
     terminalModeRestore();

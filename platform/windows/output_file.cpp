@@ -78,7 +78,8 @@ HANDLE openForIdentity(const std::wstring& path, bool followLinks) {
         FILE_FLAG_BACKUP_SEMANTICS | (followLinks ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
 }
 
-// The final path of an open file or folder, without the \\?\ of the wide form.
+// The final path of an open file or folder, in the form \\?\C:\... that Windows gives
+// (the wide calls take it at any length; messages name the path the user gave).
 std::wstring finalPathOf(HANDLE file) {
     std::wstring path(MAX_PATH, L'\0');
     DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()),
@@ -329,10 +330,12 @@ bool outputTargetPrepare(OutputTarget& target, const std::string& path, OutputFo
 OutputIdentity outputTargetIdentity(const OutputTarget& target) {
     if (target.inPlace) return OutputIdentity{0, 0, "NUL"};
     if (target.existed) return OutputIdentity{target.device, target.inode, {}};
-    // Names are the same whatever their case on Windows.
-    std::string name = target.name;
-    CharLowerBuffA(name.data(), static_cast<DWORD>(name.size()));
-    return OutputIdentity{target.folder->device, target.folder->inode, name};
+    // Names are the same whatever their case on Windows. Lowered as UTF-16: the ANSI call
+    // would lower the bytes of UTF-8 as letters of the code page, so that two other names
+    // (Ŋ and Ś) came out the same.
+    std::wstring name = widePath(target.name);
+    CharLowerBuffW(name.data(), static_cast<DWORD>(name.size()));
+    return OutputIdentity{target.folder->device, target.folder->inode, utf8Text(name.c_str())};
 }
 
 bool outputFileCheck(const std::string& target, std::string& error) {

@@ -45,18 +45,7 @@ std::FILE* openForReading(const std::string& path) {
 }  // namespace
 
 std::string platformProgramFolder() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            break;
-        }
-        path.resize(path.size() * 2);
-    }
-    const std::string executable = utf8Text(path.c_str());
+    const std::string executable = utf8Text(programPath().c_str());
     const std::size_t slash = executable.find_last_of("\\/");
     return slash == std::string::npos ? std::string{} : executable.substr(0, slash);
 }

@@ -8,28 +8,9 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/windows/wide_path.h"
 
 namespace {
-
-std::wstring wide(const std::string& text) {
-    if (text.empty()) return {};
-    const int length =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<std::size_t>(length), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length);
-    return result;
-}
-
-std::string narrow(const std::wstring& text) {
-    if (text.empty()) return {};
-    const int length = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                           nullptr, 0, nullptr, nullptr);
-    std::string result(static_cast<std::size_t>(length), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(),
-                        length, nullptr, nullptr);
-    return result;
-}
 
 std::wstring lastErrorText() {
     wchar_t* text = nullptr;
@@ -43,6 +24,12 @@ std::wstring lastErrorText() {
         result.pop_back();
     }
     return result;
+}
+
+// "PATH: reason" of the call that just failed, its reason taken before anything else runs.
+std::string failureAt(const std::wstring& path) {
+    const std::wstring reason = lastErrorText();
+    return utf8Text(path.c_str()) + ": " + utf8Text(reason.c_str());
 }
 
 // %APPDATA%\smokedots, "" when Windows names no such folder.
@@ -59,20 +46,6 @@ std::wstring settingsFolder() {
 
 constexpr wchar_t kSettingsFile[] = L"screensaver.ini";
 constexpr std::size_t kSettingsLimitBytes = 64 * 1024;  // a settings file is a few lines
-
-std::wstring ownPath() {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD length =
-            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
-        if (length == 0) return {};
-        if (length < path.size()) {
-            path.resize(length);
-            return path;
-        }
-        path.resize(path.size() * 2);
-    }
-}
 
 std::wstring folderOf(const std::wstring& path) {
     const std::size_t slash = path.find_last_of(L"\\/");
@@ -152,7 +125,7 @@ HWND addList(HWND parent, const std::vector<std::string>& items, int selected, i
     HWND list = addControl(parent, L"COMBOBOX", L"", CBS_DROPDOWNLIST | WS_TABSTOP | WS_VSCROLL, 90,
                            y, 250, 200, id, font);
     for (const std::string& item : items) {
-        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(item).c_str()));
+        SendMessageW(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(widePath(item).c_str()));
     }
     SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
     return list;
@@ -215,8 +188,8 @@ std::string platformReadScreensaverSettings() {
     if (folder.empty()) return {};
     std::string bytes;
     std::string error;
-    if (!platformReadFileBytes(narrow(folder + L"\\" + kSettingsFile).c_str(), kSettingsLimitBytes,
-                               bytes, error)) {
+    if (!platformReadFileBytes(utf8Text((folder + L"\\" + kSettingsFile).c_str()).c_str(),
+                               kSettingsLimitBytes, bytes, error)) {
         return {};
     }
     return bytes;
@@ -229,7 +202,7 @@ bool platformWriteScreensaverSettings(const std::string& text, std::string& erro
         return false;
     }
     if (CreateDirectoryW(folder.c_str(), nullptr) == 0 && GetLastError() != ERROR_ALREADY_EXISTS) {
-        error = narrow(folder) + ": " + narrow(lastErrorText());
+        error = failureAt(folder);
         return false;
     }
     const std::wstring target = folder + L"\\" + kSettingsFile;
@@ -237,26 +210,26 @@ bool platformWriteScreensaverSettings(const std::string& text, std::string& erro
     HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
-        error = narrow(temporary) + ": " + narrow(lastErrorText());
+        error = failureAt(temporary);
         return false;
     }
     DWORD written = 0;
     const bool wrote =
         WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) != 0 &&
         written == text.size() && FlushFileBuffers(file) != 0;
-    if (!wrote) error = narrow(temporary) + ": " + narrow(lastErrorText());
+    if (!wrote) error = failureAt(temporary);
     CloseHandle(file);
     if (wrote && MoveFileExW(temporary.c_str(), target.c_str(),
                              MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {
         return true;
     }
-    if (wrote) error = narrow(target) + ": " + narrow(lastErrorText());
+    if (wrote) error = failureAt(target);
     DeleteFileW(temporary.c_str());
     return false;
 }
 
 bool platformScreensaverHandOver(int& status) {
-    const std::wstring self = ownPath();
+    const std::wstring self = programPath();
     const std::wstring ownFolder = folderOf(self);
     if (ownFolder.empty() || isFolder(ownFolder + L"\\scenes")) return false;
     const std::wstring installed = installedFolder();

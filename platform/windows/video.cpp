@@ -81,7 +81,8 @@ void loadTextFont() {
         return;
     }
     platformReportError("cannot read the text screen's font %s (%s); the window shows no text",
-                        platformQuotedPath(path).c_str(), error.c_str());
+                        platformQuotedPath(path).c_str(),
+                        platformEscapedPath(error.c_str()).c_str());
 }
 
 // Shows the text screen in the window when it changed since it was last shown (or always,
@@ -375,6 +376,13 @@ bool videoHoldsReport() {
     return activeDisplay == ActiveDisplay::window && windowFromStart && !drawsIntoForeignWindow() &&
            videoMode == kVideoModeText && showBegan && activeOptions.frameLimit < 0 &&
            !terminalInputIsTerminal() && !consoleIsTerminal() && windowFailure() == nullptr;
+}
+
+bool videoHoldsError(int status) {
+    return status != 0 && activeDisplay == ActiveDisplay::window && windowFromStart &&
+           !drawsIntoForeignWindow() && videoMode == kVideoModeText && !showBegan &&
+           activeOptions.frameLimit < 0 && !terminalInputIsTerminal() && !consoleIsTerminal() &&
+           !platformErrorIsTerminal() && platformEndingSignal() == 0 && windowFailure() == nullptr;
 }
 
 std::uint64_t videoFramesPresented() {

@@ -29,6 +29,20 @@ std::string utf8Text(const wchar_t* wide) {
     return text;
 }
 
+std::wstring programPath() {
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length =
+            GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
+        if (length == 0) return {};
+        if (length < path.size()) {
+            path.resize(length);
+            return path;
+        }
+        path.resize(path.size() * 2);
+    }
+}
+
 int errnoOfWindowsError(unsigned long code) {
     switch (code) {
         case ERROR_FILE_NOT_FOUND:

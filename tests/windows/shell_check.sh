@@ -120,6 +120,39 @@ case_window_without_output() {
   [ "$status" = 0 ] || { fail "status $status"; return 1; }
 }
 
+# Double-clicked in Explorer, with no scene named: the bundled galaxy, not an error.
+case_window_double_clicked() {
+  [ -x "$work/launch.exe" ] || x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
+    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+  (cd "$folder" && exec wine "$work/launch.exe" "smokedotsw.exe" </dev/null >/dev/null 2>"$work/err") &
+  show_pid=$!
+  local window
+  window=$(find_window 'smokedots - galaxy')
+  [ -n "$window" ] || { fail "no window showing galaxy"; return 1; }
+  wait_for_colour "$window" || { fail "the show did not start at once"; return 1; }
+  press_until_exit "$window" space "$show_pid" 10
+  show_pid=
+  [ "$status" = 0 ] || { fail "status $status, expected 0"; return 1; }
+}
+
+# Started as Explorer starts it, an error before the show (a scene that is not there) is
+# not lost with standard error: the window shows it, its title says how it goes away, and
+# a key ends the program with the error's status.
+case_window_error_without_console() {
+  [ -x "$work/launch.exe" ] || x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
+    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+  (cd "$folder" && exec wine "$work/launch.exe" "smokedotsw.exe --scale=1 missing.scene" \
+    </dev/null >/dev/null 2>"$work/err") &
+  show_pid=$!
+  local window
+  window=$(find_window 'smokedots - missing.scene .press any key to close.')
+  [ -n "$window" ] || { fail "no window holding the error"; return 1; }
+  wait_for_grey_text "$window" || { fail "the window does not show the error"; return 1; }
+  press_until_exit "$window" space "$show_pid" 10
+  show_pid=
+  [ "$status" = 6 ] || { fail "status $status after the key, expected 6"; return 1; }
+}
+
 # F11 and Alt+Enter switch the window to full screen and back, the show going on.
 case_window_fullscreen_keys() {
   (cd "$folder" && exec wine smokedotsw.exe --scale=1 galaxy >/dev/null 2>"$work/err") &
@@ -253,13 +286,15 @@ case_screensaver_settings() {
   rm -f "$appdata/smokedots/screensaver.ini"
 }
 
+# installed: the files and registry values of an installed program.
+installed() {
+  { find "$WINEPREFIX/drive_c" -ipath '*smokedots*' ! -path "$appdata/smokedots*"
+    wine reg query 'HKLM\SOFTWARE\smokedots' 2>/dev/null | tr -d '\r'; } | sed "s|$WINEPREFIX||" | LC_ALL=C sort
+}
+
 # The installer under Wine: everything in place, and nothing left once it is removed.
 case_installer() {
   local before after
-  installed() {
-    { find "$WINEPREFIX/drive_c" -ipath '*smokedots*' ! -path "$appdata/smokedots*"
-      wine reg query 'HKLM\SOFTWARE\smokedots' 2>/dev/null | tr -d '\r'; } | sed "s|$WINEPREFIX||" | LC_ALL=C sort
-  }
   before=$(installed)
   wine msiexec /i "$(winepath -w "$msi")" /qn || { fail "msiexec /i: status $?"; return 1; }
   after=$(installed)
@@ -283,12 +318,36 @@ case_installer() {
   [ "$(installed)" = "$before" ] || { fail "left behind: $(diff <(echo "$before") <(installed))"; return 1; }
 }
 
+# A newer installer (the same files as another version) replaces the installed one rather
+# than sitting beside it: one entry in Apps & features, and nothing left once it is removed.
+case_installer_upgrade() {
+  local before entries
+  products() {
+    wine reg query 'HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall' /s 2>/dev/null |
+      tr -d '\r' | grep -c 'DisplayName.*smokedots'
+  }
+  before=$(installed)
+  "$source_dir/tools/build-msi.sh" "$folder" "$work/next" 99.0.0 2>/dev/null ||
+    { fail "the next version's installer was not built"; return 1; }
+  wine msiexec /i "$(winepath -w "$msi")" /qn || { fail "msiexec /i: status $?"; return 1; }
+  wine msiexec /i "$(winepath -w "$work/next/smokedots-99.0.0-windows-x64.msi")" /qn ||
+    { fail "msiexec /i of the next version: status $?"; return 1; }
+  entries=$(products)
+  wine msiexec /x "$(winepath -w "$work/next/smokedots-99.0.0-windows-x64.msi")" /qn ||
+    { fail "msiexec /x: status $?"; return 1; }
+  # What an upgrade that failed left installed, removed for the cases after this one.
+  wine msiexec /x "$(winepath -w "$msi")" /qn 2>/dev/null
+  [ "$entries" = 1 ] || { fail "$entries installed products after the upgrade, expected 1"; return 1; }
+  [ "$(installed)" = "$before" ] || { fail "left behind: $(diff <(echo "$before") <(installed))"; return 1; }
+}
+
 passed=0
 failed=0
 for case in window_prompt_show_report window_without_console window_without_output \
+  window_double_clicked window_error_without_console \
   window_fullscreen_keys window_close_button \
   screensaver_ends_on_key screensaver_without_window \
-  screensaver_ends_on_mouse screensaver_preview screensaver_settings installer; do
+  screensaver_ends_on_mouse screensaver_preview screensaver_settings installer installer_upgrade; do
   started=$SECONDS
   if "case_$case"; then
     passed=$((passed + 1))
