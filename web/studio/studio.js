@@ -12,6 +12,7 @@ import { PaletteEditor } from './palette_editor.js';
 import { SettingsPanel } from './settings_panel.js';
 import { splitLines } from './script_text.js';
 import { writeText } from './text_write.js';
+import { focusKeyOf, keepUndoOnControls, restoreFocus } from './focus_keep.js';
 
 // The commands of the script's lines in order: what a change must keep for the show to
 // go on from the frame it had reached.
@@ -36,7 +37,9 @@ export class Studio {
       el('h2', { text: 'Studio' }),
       el('label', { className: 'studio-live' }, this.liveToggle, ' Run every change at once'),
       el('div', { className: 'studio-parts' }, ...this.parts.map((part) => part.element)));
+    this.container = container;
     source.addEventListener('input', () => this.refresh());
+    keepUndoOnControls(container, source);
     // The painter shows the picture the caret is in.
     const follow = () => {
       if (document.activeElement !== source) return;
@@ -50,16 +53,24 @@ export class Studio {
     return this.source.value;
   }
 
+  // A rebuilt table hands the focus it held to the rebuilt control.
   refresh() {
     const text = this.text;
+    const focusKey = focusKeyOf(this.container);
     for (const part of this.parts) part.refresh(text);
+    restoreFocus(this.container, focusKey);
   }
 
-  // A control's new text: written as one undo step, shown by every control, and run.
-  change(newText) {
+  // A control's new text: written as one undo step, shown by every control, and run. The
+  // focus stays on the control, or goes to focus (a data-focus key: where a moved row's
+  // control now is) or to the rebuilt control's twin.
+  change(newText, { focus = null } = {}) {
     const before = this.text;
+    const focusKey = focus ?? focusKeyOf(this.container);
     // The text area's input event has every control refreshed.
-    if (!writeText(this.source, newText)) return;
+    const written = writeText(this.source, newText);
+    if (focusKey) restoreFocus(this.container, focusKey);
+    if (!written) return;
     if (this.liveToggle.checked && this.live) {
       this.live.rerun({ fromStart: structureOf(before) !== structureOf(newText) });
     }

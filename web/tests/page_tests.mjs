@@ -9,6 +9,7 @@ import { fileURLToPath } from 'node:url';
 import { check, checkEqual, launchChromium, nativeShow, pngRgb, runTests, serve } from './support.mjs';
 import * as use from './page_use_tests.mjs';
 import { studioTests } from './studio_tests.mjs';
+import { makerTests } from './maker_tests.mjs';
 
 const project = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const fromProject = (p) => path.resolve(project, p);
@@ -451,6 +452,7 @@ try {
     ['the gallery shows every bundled scene with its description and frame 300', use.theGalleryShowsEveryScene(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
+    ...makerTests(session),
   ]);
 } finally {
   await browser.close();
