@@ -7,7 +7,7 @@ import { ConsoleLog } from './console_log.js';
 import { Editor } from './editor.js';
 import { Gallery } from './gallery.js';
 import { showKeyAction } from './keys.js';
-import { fromEditor, toEditor } from './line_ends.js';
+import { fromEditor, kReturnMark, toEditor } from './line_ends.js';
 import { Player } from './player.js';
 import { Recording, recordingSupported } from './recorder.js';
 import { Screen } from './screen.js';
@@ -53,6 +53,7 @@ let activeRun = null;  // the host of the run the page shows
 let lastGood = null;   // { text, name } of the last scene that reached the show
 let sceneName = kEditedName;
 let lineEnd = '\n';    // the line end of the scene in the editor (see line_ends.js)
+let returnMark = kReturnMark;  // what stands for a carriage return in the editor
 let edited = false;    // the editor's text was typed into since it was loaded
 let draftTimer = null;
 let nextRunId = 1;
@@ -63,7 +64,7 @@ let checkSequence = 0;
 let checkTimer = null;
 
 // The scene's bytes as text, from the editor (its carriage returns put back).
-const editorScene = () => fromEditor(editor.text, lineEnd);
+const editorScene = () => fromEditor(editor.text, lineEnd, returnMark);
 
 function showMessage(text, kind = 'error', action = null) {
   const box = $('message');
@@ -375,7 +376,7 @@ function loadScene(text, name, options = {}) {
   }
   sceneName = name;
   const shown = toEditor(text);
-  lineEnd = shown.lineEnd;
+  ({ lineEnd, mark: returnMark } = shown);
   editor.setText(shown.text, { undoable: edited });
   edited = false;
   studio.refresh();
@@ -754,7 +755,7 @@ window.smokedotsPage = {
     if (!sceneTooLarge(text)) {
       edited = false;
       const shown = toEditor(text);
-      lineEnd = shown.lineEnd;
+      ({ lineEnd, mark: returnMark } = shown);
       editor.setText(shown.text);
       studio.refresh();
     }

@@ -53,6 +53,20 @@ export async function screenReach(sceneBytes) {
   return JSON.parse(module.ccall('smokedots_screen_reach', 'string', ['string'], [kSceneFile]));
 }
 
+// The most pixels --picture reads from an image, and its words when an image has more:
+// checked on the PNG's header before anything is decoded (the browser would decode
+// billions of pixels first, for seconds, and the module could not hold them).
+export const kMostImagePixels = 16_000_000;
+
+export function pngTooLarge(bytes) {
+  if (bytes.length < 24 || String.fromCharCode(...bytes.subarray(12, 16)) !== 'IHDR') return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  if (width * height <= kMostImagePixels) return null;
+  return `the image is ${width}x${height} pixels; at most 16 million can be read`;
+}
+
 // A PNG (or any image the browser reads) as grey and alpha bytes. The grey is the
 // luminance of the colours (Rec. 709 weights on linear light, as PNG readers convert
 // colour to grey); a grey image keeps its own values.

@@ -11,7 +11,7 @@ import {
   kMaxDots, kSide, lineCells, mirrored, shifted, writePicture,
 } from './picture.js';
 import { fieldById, readSetting, writeSetting } from './settings.js';
-import { blockFromImage, blockFromTextDrawing, imagePixels } from './module_calls.js';
+import { blockFromImage, blockFromTextDrawing, imagePixels, pngTooLarge } from './module_calls.js';
 
 const kNew = 'new';
 
@@ -238,8 +238,9 @@ export class Painter {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const isPng = bytes.length >= 8 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e && bytes[3] === 0x47;
     let result;
+    const tooLarge = isPng ? pngTooLarge(bytes) : null;
     try {
-      result = isPng
+      result = tooLarge ? { error: tooLarge } : isPng
         ? await blockFromImage(await imagePixels(new Blob([bytes])), number, this.invertImport.checked)
         : await blockFromTextDrawing(bytes, number);
     } catch (error) {

@@ -44,6 +44,35 @@ function inScratch(fn) {
   return Promise.resolve(fn(folder)).finally(() => fs.rmSync(folder, { recursive: true, force: true }));
 }
 
+// A PNG of width x height black pixels, one bit each: small, however many pixels.
+function hugePng(width, height) {
+  const table = Array.from({ length: 256 }, (_, n) => {
+    let c = n;
+    for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+    return c >>> 0;
+  });
+  const crc = (bytes) => {
+    let c = 0xffffffff;
+    for (const byte of bytes) c = table[(c ^ byte) & 0xff] ^ (c >>> 8);
+    return (c ^ 0xffffffff) >>> 0;
+  };
+  const chunk = (type, data) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc(body));
+    return Buffer.concat([length, body, sum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header[8] = 1;  // one bit a pixel, grey
+  const rows = zlib.deflateSync(Buffer.alloc(height * (1 + Math.ceil(width / 8))), { level: 9 });
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header),
+    chunk('IDAT', rows), chunk('IEND', Buffer.alloc(0))]);
+}
+
 export function makerTests(s) {
   // Every kind of studio change, made with real keys and clicks: the focus is on the
   // control (or its rebuilt twin) afterwards, and after Ctrl+Z and Ctrl+Y pressed there.
@@ -114,7 +143,76 @@ export function makerTests(s) {
     await s.closePage(page);
   }
 
+  // A scene holding the character ␍ as well as carriage returns of its own: Run, Share and
+  // Save take it byte for byte, and the show reads it as the native program does.
+  async function theReturnSymbolSurvives() {
+    const kPrompt = 'Press any key to begin.\n\n';
+    const scene = `# a \u240d is a character of this line\n#\rir 009\n# \u240d\u23ce\r\n${fs.readFileSync(s.fromProject('examples/heartbeat.scene'), 'utf8')}`;
+    const expected = await inScratch((folder) => {
+      const file = path.join(folder, 'marks.scene');
+      fs.writeFileSync(file, scene);
+      const { stdout } = nativeShow(s.native, file, 1);
+      return stdout.slice(0, stdout.indexOf(kPrompt) + kPrompt.length);
+    });
+    const page = await s.openPage();
+    await page.evaluate((text) => window.smokedotsPage.run(text), scene);
+    await s.waitForPrompt(page);
+    checkEqual((await s.state(page)).stdout, expected, 'the run\'s output');
+    const shown = await editorText(page);
+    checkEqual(shown.split('\u240d').length, scene.split('\u240d').length, 'the editor shows the scene\'s own ␍ as it is');
+    // Save: the file's bytes.
+    await page.evaluate(() => {
+      const original = URL.createObjectURL;
+      URL.createObjectURL = (blob) => { window.savedBlob = blob; return original(blob); };
+    });
+    await page.click('#save-file');
+    checkEqual(await page.evaluate(() => window.savedBlob.text()), scene, 'the saved file');
+    await page.click('#run');
+    await s.waitForPrompt(page);
+    checkEqual((await s.state(page)).stdout, expected, 'Run');
+    const link = await page.evaluate(() => window.smokedotsPage.share());
+    await s.closePage(page);
+    const opened = await s.openPage(link);
+    await s.waitForPrompt(opened);
+    checkEqual(await opened.evaluate(() => window.smokedotsPage.editorScene()), scene, 'the shared scene');
+    await s.closePage(opened);
+  }
+
+  // A small PNG of 20,000 x 20,000 pixels is refused at once with --picture's words.
+  async function aHugeImageIsRefused() {
+    await inScratch(async (folder) => {
+      const file = path.join(folder, 'huge.png');
+      fs.writeFileSync(file, hugePng(20000, 20000));
+      let nativeError = '';
+      try {
+        execFileSync(s.native, ['--picture=1', file], { stdio: ['ignore', 'pipe', 'pipe'] });
+      } catch (error) {
+        nativeError = error.stderr.toString();
+      }
+      const reason = /: (the image is .*)\n$/.exec(nativeError)?.[1];
+      check(reason, `--picture's message: ${nativeError}`);
+      const page = await s.openPage();
+      await s.waitForPrompt(page);
+      const before = await editorText(page);
+      const input = await page.$('.studio-part input[type=file]');
+      await input.uploadFile(file);
+      await s.waitFor(page, () => document.querySelector('.studio-part [role=status].studio-note')?.textContent.startsWith('huge.png'));
+      checkEqual(await page.$eval('.studio-part [role=status].studio-note', (note) => note.textContent),
+        `huge.png: ${reason}`, 'the message');
+      checkEqual(await editorText(page), before, 'the scene is unchanged');
+      // The module still works: a drawing imported after it.
+      const star = path.join(folder, 'star.txt');
+      fs.writeFileSync(star, ' * \n***\n');
+      await input.uploadFile(star);
+      await s.waitFor(page, () => document.querySelector('.studio-part [role=status].studio-note')?.textContent.startsWith('star.txt'));
+      check((await editorText(page)) !== before, 'a drawing imported after it');
+      await s.closePage(page);
+    });
+  }
+
   return [
     ['maker: the focus stays on every studio control after its change, Ctrl+Z and Ctrl+Y', focusStaysOnTheControl],
+    ['maker: a scene holding ␍ and carriage returns survives Run, Share and Save byte for byte', theReturnSymbolSurvives],
+    ['maker: a PNG of 20,000 x 20,000 pixels is refused at once with --picture\'s message', aHugeImageIsRefused],
   ];
 }
