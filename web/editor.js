@@ -89,8 +89,14 @@ export class Editor {
         // As a compiler says it: line and column counted from 1.
         const where = d.line ? `${d.line}:${d.column != null ? `${d.column}:` : ''} ` : '';
         const text = `${where}${d.severity}: ${d.message}`;
+        // A finding with a known fix (fixFor, set by the studio) has a button that writes it.
+        const fix = this.fixFor?.(d);
+        const fixButton = fix && Object.assign(document.createElement('button'), { type: 'button', className: 'finding-fix',
+          textContent: fix.label });
+        fixButton?.addEventListener('click', fix.run);
         if (!d.line) {
           item.textContent = text;
+          if (fixButton) item.append(' ', fixButton);
           return item;
         }
         // A button, so that the keyboard reaches it too: it takes the caret to the place.
@@ -100,6 +106,7 @@ export class Editor {
         button.textContent = text;
         button.addEventListener('click', () => this.goToLine(d.line, (d.column ?? 1) - 1));
         item.append(button);
+        if (fixButton) item.append(' ', fixButton);
         return item;
       }),
     );

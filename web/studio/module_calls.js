@@ -67,6 +67,14 @@ export function pngTooLarge(bytes) {
   return `the image is ${width}x${height} pixels; at most 16 million can be read`;
 }
 
+// The painter's 625 cells, '1' where a dot would leave the screen at some angle of the
+// scene's turn (empty when the scene cannot be read).
+export async function cellReach(sceneBytes) {
+  const module = await idle();
+  module.FS.writeFile(kSceneFile, sceneBytes);
+  return module.ccall('smokedots_cell_reach', 'string', ['string'], [kSceneFile]);
+}
+
 // A PNG (or any image the browser reads) as grey and alpha bytes. The grey is the
 // luminance of the colours (Rec. 709 weights on linear light, as PNG readers convert
 // colour to grey); a grey image keeps its own values.

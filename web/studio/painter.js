@@ -10,10 +10,12 @@ import {
   cellsFromRows, cellsOfPicture, countCells, emptyCells, findPictures, freeObjectNumber, inverted,
   kMaxDots, kSide, lineCells, mirrored, shifted, writePicture,
 } from './picture.js';
-import { fieldById, readSetting, writeSetting } from './settings.js';
-import { blockFromImage, blockFromTextDrawing, imagePixels, pngTooLarge } from './module_calls.js';
+import { durationField, fieldById, readSetting, writeSetting } from './settings.js';
+import { durationForNew, templateSettings } from './template.js';
+import { blockFromImage, blockFromTextDrawing, cellReach, imagePixels, pngTooLarge } from './module_calls.js';
 
 const kNew = 'new';
+const kBoundsDelayMs = 150;
 
 export class Painter {
   constructor(studio) {
@@ -29,6 +31,7 @@ export class Painter {
       title: 'Paint both halves at once, mirrored left to right', onclick: () => this.toggleMirror() });
     this.grid = el('div', { role: 'grid', className: 'picture-grid', tabindex: '0',
       'aria-label': 'Picture, 25 by 25 cells: arrow keys move, Space switches a dot' });
+    this.boundsNote = el('p', { className: 'studio-note bounds-note' });
     this.cellElements = [];
     for (let y = 0; y < kSide; y += 1) {
       const row = el('div', { role: 'row' });
@@ -57,6 +60,7 @@ export class Painter {
       el('h3', { id: 'studio-painter-title', text: 'Picture' }),
       el('div', { className: 'studio-row' }, this.picker, this.count),
       this.grid,
+      this.boundsNote,
       el('div', { className: 'studio-row' },
         this.mirrorButton,
         button('Clear', 'Clear every dot', () => this.edit(emptyCells())),
@@ -88,6 +92,24 @@ export class Painter {
     }
     this.picker.value = this.selected;
     if (!this.drag) this.show(this.selected === kNew ? emptyCells() : cellsOfPicture(text, this.current()));
+    this.markScreenBounds(text);
+  }
+
+  // The cells whose dot would leave the screen at some angle of the scene's turn are
+  // marked (after a pause in the changes: the module computes them).
+  markScreenBounds(text) {
+    clearTimeout(this.boundsTimer);
+    const sequence = (this.boundsSequence = (this.boundsSequence ?? 0) + 1);
+    this.boundsTimer = setTimeout(async () => {
+      let outside = '';
+      try {
+        outside = await cellReach(new TextEncoder().encode(text));
+      } catch {}
+      if (sequence !== this.boundsSequence) return;
+      this.cellElements.forEach((cell, i) => cell.classList.toggle('outside', outside[i] === '1'));
+      const count = [...outside].filter((c) => c === '1').length;
+      this.boundsNote.textContent = count ? `Dots in the shaded cells leave the screen as the picture turns.` : '';
+    }, kBoundsDelayMs);
   }
 
   // The picture whose od line or rows hold line (an index), if any, becomes the one shown.
@@ -135,10 +157,14 @@ export class Painter {
     let text = this.studio.text;
     let picture = null;
     if (this.selected === kNew) {
+      // Painting into an empty editor starts a scene that shows: skews, a palette, a turn.
+      if (text.trim() === '') text = templateSettings();
       const mode = readSetting(text, fieldById('m'));
       if (mode.fromDefault || mode.value !== 1) text = writeSetting(text, fieldById('m'), 1);
       const count = readSetting(text, fieldById('os'));
       if (count.fromDefault || count.value < number) text = writeSetting(text, fieldById('os'), number);
+      // A new picture is shown as long as the scene's last one (one frame without a line).
+      if (readSetting(text, durationField(number)).fromDefault) text = writeSetting(text, durationField(number), durationForNew(text));
       this.selected = String(number);
       this.chosenNew = false;
     } else {

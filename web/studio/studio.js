@@ -13,6 +13,7 @@ import { SettingsPanel } from './settings_panel.js';
 import { splitLines } from './script_text.js';
 import { writeText } from './text_write.js';
 import { focusKeyOf, keepUndoOnControls, restoreFocus } from './focus_keep.js';
+import { fixFor, newSceneText } from './template.js';
 
 // The commands of the script's lines in order: what a change must keep for the show to
 // go on from the frame it had reached.
@@ -33,8 +34,13 @@ export class Studio {
     this.objects = new ObjectTable(this);
     this.overlay = new Overlay(this, stage);
     this.parts = [this.painter, this.palette, this.settings, this.objects, this.overlay];
+    // "New scene": a scene that shows at once, opened as a scene of one's own by the page.
+    this.newButton = el('button', { type: 'button', className: 'studio-new', text: 'New scene',
+      title: 'Start from a ring that turns in the smoke: sizes, a palette and a duration are written',
+      onclick: () => (this.live?.newScene ? this.live.newScene(newSceneText()) : this.change(newSceneText())) });
     container.append(
       el('h2', { text: 'Studio' }),
+      this.newButton,
       el('label', { className: 'studio-live' }, this.liveToggle, ' Run every change at once'),
       el('div', { className: 'studio-parts' }, ...this.parts.map((part) => part.element)));
     this.container = container;
@@ -47,6 +53,12 @@ export class Studio {
     };
     for (const event of ['click', 'keyup']) source.addEventListener(event, follow);
     this.refresh();
+  }
+
+  // The editor's finding d as a fix the studio writes ({ label, run }), or null.
+  fixFor(d) {
+    const fix = fixFor(d.message);
+    return fix && { label: fix.label, run: () => this.change(fix.apply(this.text)) };
   }
 
   get text() {
