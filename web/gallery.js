@@ -1,8 +1,7 @@
 // The gallery of the bundled scenes: a card for each, with its one-line description (the
 // first line of its file, "# name: what it shows") and a thumbnail of its frame 300 that
-// the module renders the first time the gallery is opened, one scene after another.
-import { renderFrame } from './run.js';
-import { kHeight, kWidth } from './screen.js';
+// the module renders (in its worker) the first time the gallery is opened, one scene after
+// another.
 
 export const kThumbnailFrame = 300;
 
@@ -13,8 +12,9 @@ export function descriptionOf(text) {
 
 export class Gallery {
   // list: the element the cards go into; fetchScene(name) gives a scene's text;
-  // choose(name) loads one.
-  constructor({ details, list, fetchScene, choose }) {
+  // choose(name) loads one; workers: the module's workers (show_client.js).
+  constructor({ details, list, fetchScene, choose, workers }) {
+    this.workers = workers;
     this.details = details;
     this.list = list;
     this.fetchScene = fetchScene;
@@ -58,19 +58,26 @@ export class Gallery {
     return this.rendered;
   }
 
+  // A scene's frame as a data: address of its PNG, or null when the scene shows no such frame.
+  async frameImage(sceneBytes, name, frame = kThumbnailFrame) {
+    const png = await this.workers.call('framePng', { sceneBytes, name, frame });
+    if (!png) return null;
+    return new Promise((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result);
+      reader.onerror = () => reject(reader.error);
+      reader.readAsDataURL(png);
+    });
+  }
+
   async renderAll() {
-    const canvas = document.createElement('canvas');
-    canvas.width = kWidth;
-    canvas.height = kHeight;
-    const context = canvas.getContext('2d');
     for (const name of this.names ?? []) {
       const { image } = this.cards.get(name);
       try {
         const sceneBytes = new TextEncoder().encode(await this.fetchScene(name));
-        const rgba = await renderFrame({ sceneBytes, name, frame: kThumbnailFrame });
-        if (!rgba) continue;
-        context.putImageData(new ImageData(rgba, kWidth, kHeight), 0, 0);
-        image.src = canvas.toDataURL('image/png');
+        const source = await this.frameImage(sceneBytes, name);
+        if (!source) continue;
+        image.src = source;
         image.alt = `Frame ${kThumbnailFrame} of ${name.replace(/\.scene$/, '')}`;
       } catch (error) {
         console.warn(`smokedots: no thumbnail of ${name}:`, error);

@@ -1,8 +1,8 @@
-// Recording a clip of the show in the page: the screen drawn at 960 x 720 with sharp
+// Recording a clip of the show in its worker: the screen drawn at 960 x 720 with sharp
 // pixels into a canvas of its own, one video frame per frame the show presents (the frame
 // on the screen when the recording starts is the first), each timed at the show's 70
 // frames a second, encoded to VP8 by the browser (WebCodecs) and written as WebM, then
-// downloaded as NAME.webm when the recording stops (the button, or after the chosen
+// handed to the page as NAME.webm when the recording stops (the button, or after the chosen
 // length). While the encoder is behind, the show waits for it, so no frame is dropped.
 import { WebmWriter } from './webm.js';
 
@@ -22,9 +22,7 @@ export class Recording {
   // stopped); done(blob) once the clip is complete; ready() when the encoder has caught up.
   constructor(screenCanvas, { seconds = 0, done, ready = () => {} }) {
     this.screenCanvas = screenCanvas;
-    this.canvas = document.createElement('canvas');
-    this.canvas.width = kRecordWidth;
-    this.canvas.height = kRecordHeight;
+    this.canvas = new OffscreenCanvas(kRecordWidth, kRecordHeight);
     this.context = this.canvas.getContext('2d', { alpha: false });
     this.context.imageSmoothingEnabled = false;
     this.webm = new WebmWriter({ width: kRecordWidth, height: kRecordHeight });

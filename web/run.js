@@ -1,4 +1,4 @@
-// One run of the show: a fresh instance of the WebAssembly module (compiled once per page)
+// One run of the show, in a worker of the page (show_service.js): a fresh instance of the WebAssembly module (compiled once per page)
 // with the scene written into its in-memory file system and the program started on it,
 // exactly as the command line would. The host object receives everything the run shows;
 // retiring it ends the run within a frame (the run then finds a key waiting and its output
@@ -61,7 +61,7 @@ export async function startRun({ sceneBytes, name, fps = 70, frames = -1, startF
 
 // An instance that runs nothing by itself, for a call into the module; files are written
 // into its file system first.
-async function idleInstance(files = {}) {
+export async function idleInstance(files = {}) {
   const module = await compiledModule();
   const settings = {
     noInitialRun: true,

@@ -1,9 +1,9 @@
-// The 320 x 200 screen: a canvas of exactly 320 x 200 pixels that the page's style sheet
-// stretches to a 4:3 picture, as the monitor showed it, with sharp pixels
-// (image-rendering: pixelated); the browser's compositor does the scaling. The canvas is
-// written only when the show presents a frame, so a screen that does not change costs
-// nothing. The colours arrive already expanded from the colour table's 6 bits (the same
-// expansion as the window's), as RGBA bytes.
+// The 320 x 200 screen, drawn in the show's worker: an OffscreenCanvas of exactly 320 x 200
+// pixels whose placeholder on the page the style sheet stretches to a 4:3 picture, as the
+// monitor showed it, with sharp pixels (image-rendering: pixelated); the browser's
+// compositor does the scaling. The canvas is written only when the show presents a frame,
+// so a screen that does not change costs nothing. The colours arrive already expanded
+// from the colour table's 6 bits (the same expansion as the window's), as RGBA bytes.
 export const kWidth = 320;
 export const kHeight = 200;
 
@@ -15,7 +15,6 @@ export class Screen {
     this.context = canvas.getContext('2d', { alpha: false });
     this.image = this.context.createImageData(kWidth, kHeight);
     this.indices = new Uint8Array(kWidth * kHeight);
-    this.framesPresented = 0;
     this.onFrame = null;  // called with each presented frame's canvas
     this.clear();
   }
@@ -38,12 +37,18 @@ export class Screen {
   // download) and their RGBA colours.
   present(indices, rgba) {
     this.show(indices, rgba);
-    this.framesPresented += 1;
     if (this.onFrame) this.onFrame(this.canvas);
   }
 
   // The current frame as a 320 x 200 PNG, pixel for pixel.
   toPngBlob() {
-    return new Promise((resolve) => this.canvas.toBlob(resolve, 'image/png'));
+    return this.canvas.convertToBlob({ type: 'image/png' });
   }
+}
+
+// RGBA bytes of a 320 x 200 picture as a PNG.
+export function pngOf(rgba) {
+  const canvas = new OffscreenCanvas(kWidth, kHeight);
+  canvas.getContext('2d').putImageData(new ImageData(rgba, kWidth, kHeight), 0, 0);
+  return canvas.convertToBlob({ type: 'image/png' });
 }

@@ -1,56 +1,27 @@
-// The studio's calls into the show's module, on one idle instance of its own (it runs
-// nothing by itself): drawings into od blocks with --picture's own code, and where the
-// pictures' dots land on the screen over the whole show.
-import { preloadModule } from '../run.js';
+// The studio's calls into the show's module, answered in the page's worker for calls
+// (show_client.js) on an idle instance of its own: drawings into od blocks with
+// --picture's own code, and where the pictures' dots land on the screen over the whole
+// show.
+let workers = null;
 
-let instance = null;
-
-function idle() {
-  if (!instance) {
-    instance = preloadModule().then((module) => {
-      const settings = {
-        noInitialRun: true,
-        print: () => {},
-        printErr: () => {},
-        instantiateWasm(imports, receive) {
-          WebAssembly.instantiate(module, imports).then((made) => receive(made, module));
-          return {};
-        },
-      };
-      return createSmokedots(settings);
-    });
-  }
-  return instance;
+// The page's workers, given once at its start.
+export function useWorkers(given) {
+  workers = given;
 }
 
-const kDrawingFile = 'studio-drawing';
-const kSceneFile = 'studio.scene';
-
 // A text drawing (bytes) into the block of object: { block, dots, thinnedFrom, error }.
-export async function blockFromTextDrawing(bytes, object) {
-  const module = await idle();
-  module.FS.writeFile(kDrawingFile, bytes);
-  return JSON.parse(module.ccall('smokedots_picture_block', 'string',
-    ['string', 'number', 'number', 'number', 'number', 'number'], [kDrawingFile, 0, 0, 0, 0, object]));
+export function blockFromTextDrawing(bytes, object) {
+  return workers.call('pictureBlock', { bytes, object });
 }
 
 // An image's grey and alpha bytes (width x height each) into the block of object.
-export async function blockFromImage({ width, height, grey, alpha }, object, invert) {
-  const module = await idle();
-  const bytes = new Uint8Array(2 * width * height);
-  bytes.set(grey, 0);
-  bytes.set(alpha, width * height);
-  module.FS.writeFile(kDrawingFile, bytes);
-  return JSON.parse(module.ccall('smokedots_picture_block', 'string',
-    ['string', 'number', 'number', 'number', 'number', 'number'],
-    [kDrawingFile, 1, width, height, invert ? 1 : 0, object]));
+export function blockFromImage({ width, height, grey, alpha }, object, invert) {
+  return workers.call('imageBlock', { width, height, grey, alpha, object, invert });
 }
 
 // { drawn: [x0, y0, x1, y1], objects: [{ object, steps, stepsClipped, reach, outside }] }
-export async function screenReach(sceneBytes) {
-  const module = await idle();
-  module.FS.writeFile(kSceneFile, sceneBytes);
-  return JSON.parse(module.ccall('smokedots_screen_reach', 'string', ['string'], [kSceneFile]));
+export function screenReach(sceneBytes) {
+  return workers.call('screenReach', { sceneBytes });
 }
 
 // The most pixels --picture reads from an image, and its words when an image has more:
@@ -69,10 +40,8 @@ export function pngTooLarge(bytes) {
 
 // The painter's 625 cells, '1' where a dot would leave the screen at some angle of the
 // scene's turn (empty when the scene cannot be read).
-export async function cellReach(sceneBytes) {
-  const module = await idle();
-  module.FS.writeFile(kSceneFile, sceneBytes);
-  return module.ccall('smokedots_cell_reach', 'string', ['string'], [kSceneFile]);
+export function cellReach(sceneBytes) {
+  return workers.call('cellReach', { sceneBytes });
 }
 
 // A PNG (or any image the browser reads) as grey and alpha bytes. The grey is the
