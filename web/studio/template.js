@@ -1,6 +1,6 @@
 // A first scene that shows: the settings, palette and duration a new scene starts from (a
-// picture at seven tenths of full size, turning gently, a blue-to-white palette, shown 200
-// frames), and the fixes the studio offers for the checker's findings about the whole
+// picture that stays on the screen at every angle of its gentle turn, as round as it is
+// painted on the 4:3 screen, a blue-to-white palette, shown 200 frames), and the fixes the studio offers for the checker's findings about the whole
 // scene that have a known answer (no skew, no colour for fresh dots, no duration).
 import { fieldById, durationField, readSetting, writeSetting } from './settings.js';
 import { readObjects } from './objects.js';
@@ -9,7 +9,8 @@ import { blockFromCells, emptyCells, kSide } from './picture.js';
 import { readRamps } from './palette.js';
 
 export const kTemplateDuration = 200;
-const kTemplateSkew = 7;
+// Six tenths across and five down: the 320 x 200 screen's pixels are 1.2 times as tall as wide.
+const kTemplateSkew = { tsx: 6, tsy: 5 };
 const kPaletteLines = ['p000 002  00 00 00 00 00 00', 'p003 128  00 00 10 10 30 63', 'p129 255  10 30 63 63 63 63'];
 // Fresh dots white, where a scene's own ramps leave entry 255 unset.
 const kFreshDotLine = 'p255 255  63 63 63 63 63 63';
@@ -18,8 +19,8 @@ const kFreshDotLine = 'p255 255  63 63 63 63 63 63';
 export function templateSettings(title = 'my scene') {
   return [
     `# ${title}`,
-    `tsx 0${kTemplateSkew}`,
-    `tsy 0${kTemplateSkew}`,
+    `tsx 0${kTemplateSkew.tsx}`,
+    `tsy 0${kTemplateSkew.tsy}`,
     'iy 002',
     'ir 001',
     'm 1',
@@ -55,7 +56,8 @@ export function durationForNew(text) {
 export function fixFor(message) {
   const skew = /^no (ts[xy]) line/.exec(message);
   if (skew) {
-    return { label: `Write ${skew[1]} 0${kTemplateSkew}`, apply: (text) => writeSetting(text, fieldById(skew[1]), kTemplateSkew) };
+    const value = kTemplateSkew[skew[1]];
+    return { label: `Write ${skew[1]} 0${value}`, apply: (text) => writeSetting(text, fieldById(skew[1]), value) };
   }
   if (/^no p line sets palette entry 255/.test(message)) {
     return {

@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import { AxePuppeteer } from '@axe-core/puppeteer';
-import { check, checkEqual, nativeShow } from './support.mjs';
+import { check, checkEqual, nativeShow, pngRgb } from './support.mjs';
 
 const kSide = 25;
 const pause = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
@@ -210,8 +210,73 @@ export function makerTests(s) {
     });
   }
 
+  const cellCentre = async (page, x, y) => {
+    const box = await (await page.$('.picture-grid')).boundingBox();
+    return [box.x + ((x + 0.5) * box.width) / kSide, box.y + ((y + 0.5) * box.height) / kSide];
+  };
+  // Pixels of the screen that are not black (the colours, not the palette indices).
+  const litPixels = async (page) => {
+    const rgb = pngRgb(Buffer.from(await page.evaluate(() => window.smokedotsPage.framePng()), 'base64'));
+    let lit = 0;
+    for (let i = 0; i < rgb.length; i += 3) if (rgb[i] || rgb[i + 1] || rgb[i + 2]) lit += 1;
+    return lit;
+  };
+
+  // An empty editor painted into shows dots at once; a new picture gets a duration; the
+  // grid marks where dots leave the screen; the findings with a known fix are mended by
+  // their buttons; New scene starts from a scene the checker has nothing to say about.
+  async function aFirstSceneShows() {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    await page.evaluate(() => window.smokedotsPage.run(''));
+    await s.waitForPrompt(page);
+    await page.focus('#show');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => window.smokedotsPage.state().graphics);
+    await page.$eval('.picture-grid', (grid) => grid.scrollIntoView({ block: 'center' }));
+    for (let i = 0; i < 12; i += 1) await page.mouse.click(...(await cellCentre(page, 6 + i, 12)));
+    const painted = Date.now();
+    let lit = 0;
+    while (lit === 0 && Date.now() - painted < 3000) {
+      await pause(100);
+      lit = await litPixels(page);
+    }
+    check(lit > 0, `no lit pixel ${Date.now() - painted} ms after twelve cells were painted`);
+    // A second picture is shown as long as the first.
+    await page.select('.studio-part select', 'new');
+    await page.mouse.click(...(await cellCentre(page, 12, 12)));
+    check(/^ol 2  200$/m.test(await editorText(page)), 'the new picture\'s duration');
+    // At full size and more, the grid's outer cells leave the screen.
+    const outside = () => page.$$eval('.picture-grid .outside', (cells) => cells.length);
+    await s.waitFor(page, () => document.querySelectorAll('.picture-grid [role=gridcell]').length === 625);
+    await pause(400);
+    checkEqual(await outside(), 0, 'cells leaving the screen in the first scene');
+    await typeInto(page, 'input[type=number][data-setting="tsy"]', 20);
+    await s.waitFor(page, () => document.querySelectorAll('.picture-grid .outside').length > 0);
+    const corner = await page.$eval('.picture-grid [role=gridcell]', (cell) => cell.classList.contains('outside'));
+    check(corner, 'the top left cell leaves the screen at twice full size');
+    // Dots alone: four findings, each mended by its button.
+    const dots = `m 1\nos 1\nod 1\n${'|     ...                 |\n'.repeat(12)}${'|                         |\n'.repeat(13)}`;
+    await page.evaluate((text) => window.smokedotsPage.run(text), dots);
+    await s.waitFor(page, () => document.querySelectorAll('#diagnostics .finding-fix').length === 4);
+    for (let left = 4; left > 0; left -= 1) {
+      await page.click('#diagnostics .finding-fix');
+      await s.waitFor(page, (n) => document.querySelectorAll('#diagnostics .finding-fix').length === n - 1, left);
+    }
+    await pause(800);
+    checkEqual(JSON.stringify(await page.evaluate(() => window.smokedotsPage.diagnostics())), '[]', 'findings after the fixes');
+    // New scene.
+    await page.click('.studio-new');
+    await s.waitForPrompt(page);
+    check((await editorText(page)).startsWith('# my scene'), 'New scene');
+    await pause(800);
+    checkEqual(JSON.stringify(await page.evaluate(() => window.smokedotsPage.diagnostics())), '[]', 'findings on a new scene');
+    await s.closePage(page);
+  }
+
   return [
     ['maker: the focus stays on every studio control after its change, Ctrl+Z and Ctrl+Y', focusStaysOnTheControl],
+    ['maker: an empty editor painted into shows at once; new pictures, screen bounds, fixes and New scene', aFirstSceneShows],
     ['maker: a scene holding ␍ and carriage returns survives Run, Share and Save byte for byte', theReturnSymbolSurvives],
     ['maker: a PNG of 20,000 x 20,000 pixels is refused at once with --picture\'s message', aHugeImageIsRefused],
   ];
