@@ -1,7 +1,7 @@
 // The picture painter: the picture of one od block as a 25 x 25 grid, upright as the
 // dots appear on the screen. A click or drag sets or clears dots (what the first cell
-// becomes), Shift+drag draws a straight line, arrow keys move between cells and Space
-// or Enter switches one. The grid is an ARIA grid of 25 rows of 25 cells, each labelled
+// becomes), Shift+drag draws a straight line, arrow keys move between cells, Space
+// or Enter switches one and Shift+arrows draw dots along the way. The grid is an ARIA grid of 25 rows of 25 cells, each labelled
 // with its row, column and state; the grid holds the focus and names the active cell
 // (aria-activedescendant), so it is one stop for Tab and its cells are no separate
 // targets. Every change writes the whole od block.
@@ -30,7 +30,7 @@ export class Painter {
     this.mirrorButton = el('button', { type: 'button', 'aria-pressed': 'false', text: 'Mirror',
       title: 'Paint both halves at once, mirrored left to right', onclick: () => this.toggleMirror() });
     this.grid = el('div', { role: 'grid', className: 'picture-grid', tabindex: '0',
-      'aria-label': 'Picture, 25 by 25 cells: arrow keys move, Space switches a dot' });
+      'aria-label': 'Picture, 25 by 25 cells: arrow keys move, Space switches a dot, Shift+arrows draw' });
     this.boundsNote = el('p', { className: 'studio-note bounds-note' });
     this.cellElements = [];
     for (let y = 0; y < kSide; y += 1) {
@@ -191,7 +191,12 @@ export class Painter {
     if (focus) this.grid.focus({ preventScroll: true });
   }
 
+  // Arrows move, Space and Enter switch a dot, Shift+arrows draw dots as they move (the
+  // cell left and the cell reached). Alt, Meta and Ctrl with any key but Home and End
+  // are the browser's (Alt+Left goes back).
   key(event) {
+    if (event.altKey || event.metaKey) return;
+    if (event.ctrlKey && event.key !== 'Home' && event.key !== 'End') return;
     const x = this.focusIndex % kSide;
     const y = Math.floor(this.focusIndex / kSide);
     const moves = {
@@ -203,6 +208,12 @@ export class Painter {
       event.preventDefault();
       const [nx, ny] = moves[event.key];
       this.setFocusIndex(ny * kSide + nx);
+      if (event.shiftKey && event.key.startsWith('Arrow')) {
+        const cells = this.cells.slice();
+        this.withCell(cells, x, y, 1);
+        this.withCell(cells, nx, ny, 1);
+        if (cells.some((cell, i) => cell !== this.cells[i])) this.edit(cells);
+      }
     } else if (event.key === ' ' || event.key === 'Enter') {
       event.preventDefault();
       const cells = this.cells.slice();

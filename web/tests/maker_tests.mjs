@@ -241,7 +241,8 @@ export function makerTests(s) {
       await pause(100);
       lit = await litPixels(page);
     }
-    check(lit > 0, `no lit pixel ${Date.now() - painted} ms after twelve cells were painted`);
+    check(lit > 0, `no lit pixel ${Date.now() - painted} ms after twelve cells were painted (${JSON.stringify(
+      await page.evaluate(() => { const { show, frame, id, errors } = window.smokedotsPage.state(); return { show, frame, id, errors }; }))})`);
     // A second picture is shown as long as the first.
     await page.select('.studio-part select', 'new');
     await page.mouse.click(...(await cellCentre(page, 12, 12)));
@@ -274,9 +275,63 @@ export function makerTests(s) {
     await s.closePage(page);
   }
 
+  // Two scenes of one's own, from two links, each typed into: both are in My scenes after
+  // a reload that comes at once after the last key (no pause for the draft), each opens
+  // with its own edit, and one can be renamed and deleted.
+  async function everyOwnSceneIsKept() {
+    const linkOf = async (page, text) => {
+      await page.evaluate((t) => window.smokedotsPage.run(t), text);
+      return page.evaluate(() => window.smokedotsPage.share());
+    };
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    const first = await linkOf(page, '# first scene\nir 001\n');
+    const second = await linkOf(page, '# second scene\nir 002\n');
+    const typeAtEnd = async (text) => {
+      await page.focus('#source');
+      await page.keyboard.down('Control');
+      await page.keyboard.press('End');
+      await page.keyboard.up('Control');
+      await page.keyboard.type(text);
+    };
+    await page.goto(first);
+    await page.evaluate(() => window.smokedotsPage.ready);
+    await s.waitForPrompt(page);
+    await typeAtEnd('iy 003\n');
+    await page.evaluate((link) => { window.location.hash = link.slice(link.indexOf('#')); }, second);
+    await s.waitFor(page, () => window.smokedotsPage.editorText().startsWith('# second'));
+    const message = await page.evaluate(() => window.smokedotsPage.message());
+    check(/kept in this browser, under My scenes/.test(message), `the message: ${message}`);
+    await typeAtEnd('iy 004\n');
+    await page.reload();
+    await page.evaluate(() => window.smokedotsPage.ready);
+    await s.waitForPrompt(page);
+    await page.click('#my-scenes-toggle');
+    await s.waitFor(page, () => document.querySelector('#my-scenes-list li'));
+    const titles = await page.$$eval('#my-scenes-list button[data-what="open"]', (buttons) => buttons.map((b) => b.textContent));
+    checkEqual(titles.slice().sort().join(), 'first scene,second scene', 'My scenes');
+    for (const [title, text] of [['first scene', '# first scene\nir 001\niy 003\n'], ['second scene', '# second scene\nir 002\niy 004\n']]) {
+      await page.click(`#my-scenes-list button[aria-label="Open ${title}"]`);
+      await s.waitFor(page, (t) => window.smokedotsPage.editorText() === t, text);
+    }
+    // Renamed by keyboard, then deleted: the focus stays in the list.
+    await page.focus('#my-scenes-list button[aria-label="Rename first scene"]');
+    await page.keyboard.press('Enter');
+    await page.keyboard.type('circles');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => document.querySelector('#my-scenes-list button[aria-label="Open circles"]'));
+    checkEqual(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), 'Rename circles', 'the focus after renaming');
+    await page.click('#my-scenes-list button[aria-label="Delete circles"]');
+    const left = await page.$$eval('#my-scenes-list button[data-what="open"]', (buttons) => buttons.map((b) => b.textContent));
+    checkEqual(left.join(), 'second scene', 'after deleting');
+    check(await page.evaluate(() => document.getElementById('my-scenes-list').contains(document.activeElement)), 'the focus after deleting');
+    await s.closePage(page);
+  }
+
   return [
     ['maker: the focus stays on every studio control after its change, Ctrl+Z and Ctrl+Y', focusStaysOnTheControl],
     ['maker: an empty editor painted into shows at once; new pictures, screen bounds, fixes and New scene', aFirstSceneShows],
+    ['maker: two scenes of one\'s own are both kept, to the last key before a reload, in My scenes', everyOwnSceneIsKept],
     ['maker: a scene holding ␍ and carriage returns survives Run, Share and Save byte for byte', theReturnSymbolSurvives],
     ['maker: a PNG of 20,000 x 20,000 pixels is refused at once with --picture\'s message', aHugeImageIsRefused],
   ];
