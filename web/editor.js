@@ -7,6 +7,7 @@
 import { lineLayout, pictureRows } from './scene_layout.js';
 
 const kRulerColumns = 130;
+const kAnnounceAfterMs = 1000;  // findings said once the list has stood still this long
 
 // Columns counted from 1, as the checker's messages count them: a digit at every tenth.
 function rulerScale() {
@@ -82,6 +83,7 @@ export class Editor {
   // severity ('error' or 'warning') }]
   setDiagnostics(diagnostics) {
     this.diagnostics = diagnostics;
+    this.announceFindings();
     this.diagnosticsList.replaceChildren(
       ...diagnostics.map((d) => {
         const item = document.createElement('li');
@@ -249,6 +251,22 @@ export class Editor {
 
   sayRuler() {
     this.say(this.rulerSpoken ?? '');
+  }
+
+  // New findings are said once, politely, when the list has stood still for a moment (a
+  // run clears it until the checker answers): "2 findings; new: MESSAGE", or "No findings"
+  // when the last ones are gone. The same findings found again are not said again.
+  announceFindings() {
+    clearTimeout(this.announceTimer);
+    this.announceTimer = setTimeout(() => {
+      const messages = new Set(this.diagnostics.map((d) => d.message));
+      const said = this.saidFindings ?? new Set();
+      const fresh = [...messages].filter((m) => !said.has(m));
+      this.saidFindings = messages;
+      const count = this.diagnostics.length;
+      if (fresh.length) this.say(`${count} finding${count === 1 ? '' : 's'}; new: ${fresh[0]}`);
+      else if (count === 0 && said.size) this.say('No findings.');
+    }, kAnnounceAfterMs);
   }
 
   say(words) {

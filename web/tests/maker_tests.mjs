@@ -328,10 +328,51 @@ export function makerTests(s) {
     await s.closePage(page);
   }
 
+  // Live regions while a show plays and five cells are switched: the dot count changes,
+  // the console log is not read again; findings are said once, and not again when a change
+  // leaves them as they were.
+  async function theStudioSpeaksBriefly() {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    const dots = `m 1\nos 1\nol 1  100\nod 1\n${'|     ...                 |\n'.repeat(12)}${'|                         |\n'.repeat(13)}`;
+    await page.evaluate((text) => window.smokedotsPage.run(text), dots);
+    await s.waitForPrompt(page);
+    await page.focus('#show');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => window.smokedotsPage.state().graphics);
+    await s.waitFor(page, () => /3 findings; new: /.test(document.getElementById('ruler-say').textContent));
+    await page.evaluate(() => {
+      window.liveAdded = [];
+      const live = '[aria-live]:not([aria-live="off"]), [role=log]:not([aria-live="off"]), [role=status], [role=alert]';
+      new MutationObserver((records) => {
+        for (const record of records) {
+          const target = record.target.nodeType === Node.ELEMENT_NODE ? record.target : record.target.parentElement;
+          const region = target?.closest(live);
+          if (!region) continue;
+          const name = region.id || region.className;
+          if (record.type === 'characterData') window.liveAdded.push(name);
+          for (const node of record.addedNodes) if (node.nodeType === Node.ELEMENT_NODE || node.textContent.trim()) window.liveAdded.push(name);
+        }
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+    await page.focus('.picture-grid');
+    for (let i = 0; i < 5; i += 1) {
+      await page.keyboard.press('ArrowRight');
+      await page.keyboard.press('Space');
+      await pause(150);
+    }
+    await pause(2000);
+    const added = await page.evaluate(() => window.liveAdded);
+    check(added.length <= 10, `${added.length} nodes added to live regions: ${[...new Set(added)].join(', ')}`);
+    check(!added.includes('ruler-say'), 'the same findings are not said again');
+    await s.closePage(page);
+  }
+
   return [
     ['maker: the focus stays on every studio control after its change, Ctrl+Z and Ctrl+Y', focusStaysOnTheControl],
     ['maker: an empty editor painted into shows at once; new pictures, screen bounds, fixes and New scene', aFirstSceneShows],
     ['maker: two scenes of one\'s own are both kept, to the last key before a reload, in My scenes', everyOwnSceneIsKept],
+    ['maker: five cell toggles add a few nodes to live regions; findings are said once', theStudioSpeaksBriefly],
     ['maker: a scene holding ␍ and carriage returns survives Run, Share and Save byte for byte', theReturnSymbolSurvives],
     ['maker: a PNG of 20,000 x 20,000 pixels is refused at once with --picture\'s message', aHugeImageIsRefused],
   ];
