@@ -9,6 +9,9 @@ import {
   shownColour, sixBitOf,
 } from './palette.js';
 
+// A ramp's row on the strip: its segment and end handles are 24 px tall, for fingers.
+const kTrackRowPx = 28;
+
 export class PaletteEditor {
   constructor(studio) {
     this.studio = studio;
@@ -71,11 +74,11 @@ export class PaletteEditor {
       segment.dataset.index = String(index);
       segment.style.left = `${(first / kEntries) * 100}%`;
       segment.style.width = `${(Math.max(1, last - first + 1) / kEntries) * 100}%`;
-      segment.style.top = `${index * 10}px`;
+      segment.style.top = `${index * kTrackRowPx}px`;
       segment.style.background = `linear-gradient(to right, ${colourOf6(ramp.r0, ramp.g0, ramp.b0)}, ${colourOf6(ramp.r1, ramp.g1, ramp.b1)})`;
       return segment;
     }));
-    this.track.style.height = `${Math.max(1, ramps.length) * 10}px`;
+    this.track.style.height = `${Math.max(1, ramps.length) * kTrackRowPx}px`;
   }
 
   entryAt(event) {

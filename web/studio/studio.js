@@ -14,6 +14,7 @@ import { splitLines } from './script_text.js';
 import { writeText } from './text_write.js';
 import { focusKeyOf, keepUndoOnControls, restoreFocus } from './focus_keep.js';
 import { fixFor, newSceneText } from './template.js';
+import { keepPreviewInView } from './preview.js';
 
 // The commands of the script's lines in order: what a change must keep for the show to
 // go on from the frame it had reached.
@@ -44,6 +45,7 @@ export class Studio {
       el('label', { className: 'studio-live' }, this.liveToggle, ' Run every change at once'),
       el('div', { className: 'studio-parts' }, ...this.parts.map((part) => part.element)));
     this.container = container;
+    keepPreviewInView(stage, container);
     source.addEventListener('input', () => this.refresh());
     keepUndoOnControls(container, source);
     // The painter shows the picture the caret is in.

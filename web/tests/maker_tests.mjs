@@ -368,11 +368,130 @@ export function makerTests(s) {
     await s.closePage(page);
   }
 
+  // The share of the screen's canvas inside the window, with the painter in view.
+  const paintingView = async (page, width, height, mobile = false) => {
+    await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
+    await page.$eval('.picture-grid', (grid) => grid.scrollIntoView({ block: 'center' }));
+    await pause(300);
+    return page.evaluate(() => {
+      const visible = (box) => Math.max(0, Math.min(innerHeight, box.bottom) - Math.max(0, box.top)) / box.height;
+      return {
+        screen: visible(document.getElementById('screen').getBoundingClientRect()),
+        grid: visible(document.querySelector('.picture-grid').getBoundingClientRect()),
+      };
+    });
+  };
+
+  // With the painter in view, the screen is in sight: beside the studio on a wide window,
+  // as a small preview on a phone, where a tap on a cell still paints and a tap on the
+  // preview goes back to the show without ending it.
+  async function theShowStaysInSight() {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    for (const [width, height] of [[1280, 800], [1920, 1080]]) {
+      const seen = await paintingView(page, width, height);
+      check(seen.grid === 1 && seen.screen >= 0.5, `${width} x ${height}: ${Math.round(seen.screen * 100)} % of the screen in view`);
+    }
+    await page.setViewport({ width: 360, height: 740, isMobile: true, hasTouch: true });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await page.focus('#show');
+    await page.keyboard.press('Enter');
+    await s.waitFor(page, () => window.smokedotsPage.state().graphics);
+    const seen = await paintingView(page, 360, 740, true);
+    check(seen.screen === 1, `360 x 740: ${Math.round(seen.screen * 100)} % of the preview in view`);
+    const before = await editorText(page);
+    await page.touchscreen.tap(...(await cellCentre(page, 3, 3)));
+    await s.waitFor(page, (text) => window.smokedotsPage.editorText() !== text, before);
+    const box = await (await page.$('#stage')).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await s.waitFor(page, () => document.getElementById('show').getBoundingClientRect().top >= -1);
+    await pause(500);
+    check(!(await s.state(page)).ended, 'a tap on the preview does not end the show');
+    await s.closePage(page);
+  }
+
+  // Every target 24 x 24 CSS px at 320 px wide, findings included; the studio stays where
+  // it is as findings come and go; axe's WCAG 2.2 AA rules pass with findings and in
+  // embed mode.
+  async function fingersHitWhatTheyAimAt() {
+    const kTags = ['wcag2a', 'wcag2aa', 'wcag21a', 'wcag21aa', 'wcag22aa'];
+    const axe = async (page, what) => {
+      const results = await new AxePuppeteer(page).withTags(kTags).analyze();
+      check(results.violations.length === 0, `${what}: ${results.violations.map((v) =>
+        `${v.id} (${v.nodes.slice(0, 3).map((n) => n.target.join(' ')).join(', ')})`).join('; ')}`);
+    };
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    const dots = `m 1\nos 1\nod 1\n${'|     ...                 |\n'.repeat(12)}${'|                         |\n'.repeat(13)}`;
+    for (const [width, height, mobile] of [[320, 640, true], [1280, 800, false]]) {
+      await page.setViewport({ width, height, isMobile: mobile, hasTouch: mobile });
+      await page.evaluate(() => window.smokedotsPage.run('# quiet\n'));
+      await pause(1000);
+      const studioTop = () => page.$eval('.studio-parts', (parts) => parts.getBoundingClientRect().top + scrollY);
+      const quiet = await studioTop();
+      await page.evaluate((text) => window.smokedotsPage.run(text), dots);
+      await s.waitFor(page, () => document.querySelectorAll('#diagnostics li').length >= 4);
+      checkEqual(await studioTop(), quiet, `${width} px: the studio's place with findings`);
+      const small = await page.evaluate(() => [...document.querySelectorAll('button, input, select, summary, textarea')]
+        .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
+        .map((e) => [e.getAttribute('aria-label') ?? e.textContent.trim().slice(0, 30) ?? e.type, e.getBoundingClientRect()])
+        .filter(([, box]) => box.width < 24 || box.height < 24)
+        .map(([name, box]) => `${name} ${Math.round(box.width)} x ${Math.round(box.height)}`));
+      check(small.length === 0, `${width} px: targets under 24 x 24: ${small.join('; ')}`);
+      if (mobile) {
+        const grid = await page.$eval('.picture-grid', (g) => g.getBoundingClientRect().width);
+        check(grid >= 280, `the painter is ${grid} px wide at 320 px`);
+      }
+      await axe(page, `${width} px with findings`);
+    }
+    await s.closePage(page);
+    const embedded = await s.openPage(`${s.server.url}#embed`);
+    await embedded.setViewport({ width: 480, height: 300 });
+    await axe(embedded, 'embed mode');
+    await s.closePage(embedded);
+  }
+
+  // The first start by Enter or Space with nothing focused (Space does not scroll); the
+  // grid's Shift+arrows draw and its Alt+arrows are the browser's; its keys are in Keys.
+  async function theKeysThatWork() {
+    const page = await s.openPage();
+    await s.waitForPrompt(page);
+    const caption = await page.$eval('#stage-caption', (p) => p.textContent);
+    check(/Enter or Space/.test(caption), `the caption: ${caption}`);
+    await page.setViewport({ width: 1000, height: 600 });
+    await page.evaluate(() => { document.activeElement?.blur(); window.scrollTo(0, 0); });
+    await page.keyboard.press('Space');
+    await s.waitFor(page, () => window.smokedotsPage.state().graphics);
+    checkEqual(await page.evaluate(() => scrollY), 0, 'Space on the page does not scroll it');
+    await page.select('.studio-part select', '1');
+    await page.click('button[title="Clear every dot"]');
+    await page.focus('.picture-grid');
+    await page.keyboard.press('Home');
+    await page.keyboard.down('Shift');
+    for (let i = 0; i < 4; i += 1) await page.keyboard.press('ArrowRight');
+    await page.keyboard.press('ArrowDown');
+    await page.keyboard.up('Shift');
+    const count = await page.$eval('.dot-count', (c) => c.textContent);
+    check(count.startsWith('6 of'), `Shift+arrows drew: ${count}`);
+    const browserKeys = await page.$eval('.picture-grid', (grid) => ['ArrowLeft', 'ArrowRight', 'Home'].map((key) => {
+      const event = new KeyboardEvent('keydown', { key, altKey: true, bubbles: true, cancelable: true });
+      grid.dispatchEvent(event);
+      return event.defaultPrevented;
+    }));
+    checkEqual(browserKeys.join(), 'false,false,false', 'Alt+keys left to the browser');
+    const help = await page.$eval('#help', (details) => details.textContent);
+    check(/Shift\+arrow keys/.test(help) && /picture grid/.test(help), 'the grid\'s keys under Keys');
+    await s.closePage(page);
+  }
+
   return [
     ['maker: the focus stays on every studio control after its change, Ctrl+Z and Ctrl+Y', focusStaysOnTheControl],
     ['maker: an empty editor painted into shows at once; new pictures, screen bounds, fixes and New scene', aFirstSceneShows],
     ['maker: two scenes of one\'s own are both kept, to the last key before a reload, in My scenes', everyOwnSceneIsKept],
     ['maker: five cell toggles add a few nodes to live regions; findings are said once', theStudioSpeaksBriefly],
+    ['maker: with the painter in view the screen is in sight, beside it or as a preview on phones', theShowStaysInSight],
+    ['maker: targets of 24 px at 320 px wide, the studio still as findings come, axe\'s WCAG 2.2 rules', fingersHitWhatTheyAimAt],
+    ['maker: Enter or Space start the show at first, Shift+arrows draw, Alt+arrows are the browser\'s', theKeysThatWork],
     ['maker: a scene holding ␍ and carriage returns survives Run, Share and Save byte for byte', theReturnSymbolSurvives],
     ['maker: a PNG of 20,000 x 20,000 pixels is refused at once with --picture\'s message', aHugeImageIsRefused],
   ];
