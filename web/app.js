@@ -7,7 +7,6 @@ import { draftOf, ownDrafts } from './drafts.js';
 import { MyScenes } from './my_scenes.js';
 import { Editor } from './editor.js';
 import { Findings } from './findings.js';
-import { startOnBodyKeys } from './first_start.js';
 import { Gallery } from './gallery.js';
 import { download, saveScene, sceneFileText, share } from './page_files.js';
 import { testHooks } from './page_hooks.js';
@@ -138,7 +137,6 @@ function linkOptions(parts) {
   return { autoplay: parts.autoplay, startFrame: parts.frame - 1, seek: true };
 }
 
-startOnBodyKeys(show);
 const toggleFullscreen = fullscreenSwitch($('stage'));
 bindShowInput({ show, player, toggleFullscreen,
   elements: { show: $('show'), stage: $('stage'), textScreen: $('text-screen') } });

@@ -46,7 +46,7 @@ export class ShowView {
     const state = this.state();
     const scene = this.sceneName().replace(/\.scene$/, '');
     const captions = {
-      waiting: 'Click here, tap, or press Enter or Space to start the show',
+      waiting: 'Click or tap here to start the show; a key starts it once the show has the focus (Tab to it)',
       stopped: 'The scene stopped: see the message and the editor',
     };
     const caption = this.elements.caption;

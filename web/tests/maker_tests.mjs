@@ -451,18 +451,25 @@ export function makerTests(s) {
     await s.closePage(embedded);
   }
 
-  // The first start by Enter or Space with nothing focused (Space does not scroll); the
-  // grid's Shift+arrows draw and its Alt+arrows are the browser's; its keys are in Keys.
+  // The first caption says what starts the show, and that works; the grid's Shift+arrows
+  // draw and its Alt+arrows are the browser's; its keys are in Keys.
   async function theKeysThatWork() {
     const page = await s.openPage();
     await s.waitForPrompt(page);
+    // What the caption says works: a key once the show has the focus, by Tab.
     const caption = await page.$eval('#stage-caption', (p) => p.textContent);
-    check(/Enter or Space/.test(caption), `the caption: ${caption}`);
+    check(/key starts it once the show has the focus \(Tab to it\)/.test(caption), `the caption: ${caption}`);
     await page.setViewport({ width: 1000, height: 600 });
     await page.evaluate(() => { document.activeElement?.blur(); window.scrollTo(0, 0); });
+    let tabs = 0;
+    while (tabs < 20 && await page.evaluate(() => document.activeElement.id) !== 'show') {
+      await page.keyboard.press('Tab');
+      tabs += 1;
+    }
+    const scrolled = await page.evaluate(() => scrollY);
     await page.keyboard.press('Space');
     await s.waitFor(page, () => window.smokedotsPage.state().graphics);
-    checkEqual(await page.evaluate(() => scrollY), 0, 'Space on the page does not scroll it');
+    checkEqual(await page.evaluate(() => scrollY), scrolled, 'Space on the show does not scroll the page');
     await page.select('.studio-part select', '1');
     await page.click('button[title="Clear every dot"]');
     await page.focus('.picture-grid');
@@ -491,7 +498,7 @@ export function makerTests(s) {
     ['maker: five cell toggles add a few nodes to live regions; findings are said once', theStudioSpeaksBriefly],
     ['maker: with the painter in view the screen is in sight, beside it or as a preview on phones', theShowStaysInSight],
     ['maker: targets of 24 px at 320 px wide, the studio still as findings come, axe\'s WCAG 2.2 rules', fingersHitWhatTheyAimAt],
-    ['maker: Enter or Space start the show at first, Shift+arrows draw, Alt+arrows are the browser\'s', theKeysThatWork],
+    ['maker: the first caption says what starts the show, Shift+arrows draw, Alt+arrows are the browser\'s', theKeysThatWork],
     ['maker: a scene holding ␍ and carriage returns survives Run, Share and Save byte for byte', theReturnSymbolSurvives],
     ['maker: a PNG of 20,000 x 20,000 pixels is refused at once with --picture\'s message', aHugeImageIsRefused],
   ];
