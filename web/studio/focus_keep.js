@@ -51,7 +51,8 @@ export function restoreFocus(container, key) {
 // Text fields keep their own undo while they hold typing not yet committed by a change.
 const kTyping = new Set(['text', 'number', 'search']);
 
-export function keepUndoOnControls(container, source) {
+// undone(before): the text was undone or redone from before, by a key on a control.
+export function keepUndoOnControls(container, source, undone = () => {}) {
   const typing = new WeakSet();
   container.addEventListener('input', (event) => {
     if (kTyping.has(event.target.type)) typing.add(event.target);
@@ -66,11 +67,12 @@ export function keepUndoOnControls(container, source) {
     const target = event.target;
     const focusKey = focusKeyOf(container, target);
     source.focus({ preventScroll: true });
-    const { scrollTop, scrollLeft } = source;
+    const { scrollTop, scrollLeft, value: before } = source;
     document.execCommand(command, false);
     source.scrollTop = scrollTop;
     source.scrollLeft = scrollLeft;
     if (target.isConnected) target.focus({ preventScroll: true });
     else restoreFocus(container, focusKey);
+    undone(before);
   });
 }

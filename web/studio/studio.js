@@ -47,7 +47,7 @@ export class Studio {
     this.container = container;
     keepPreviewInView(stage, container);
     source.addEventListener('input', () => this.refresh());
-    keepUndoOnControls(container, source);
+    keepUndoOnControls(container, source, (before) => this.runChanged(before));
     // The painter shows the picture the caret is in.
     const follow = () => {
       if (document.activeElement !== source) return;
@@ -84,10 +84,13 @@ export class Studio {
     // The text area's input event has every control refreshed.
     const written = writeText(this.source, newText);
     if (focusKey) restoreFocus(this.container, focusKey);
-    if (!written) return;
-    if (this.liveToggle.checked && this.live) {
-      this.live.rerun({ fromStart: structureOf(before) !== structureOf(newText) });
-    }
+    if (written) this.runChanged(before);
+  }
+
+  // The show runs the text changed from before (by a control, or undone on one).
+  runChanged(before) {
+    if (before === this.text || !this.liveToggle.checked || !this.live) return;
+    this.live.rerun({ fromStart: structureOf(before) !== structureOf(this.text) });
   }
 }
 

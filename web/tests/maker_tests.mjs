@@ -123,8 +123,10 @@ export function makerTests(s) {
       };
       await focused('after the change');
       check(!/^5$/m.test(after), `${what}: no stray line typed into the editor`);
+      const runBefore = (await s.state(page)).id;
       await withCtrl(page, 'z');
       checkEqual(await editorText(page), before, `${what}: Ctrl+Z on the control undoes it`);
+      checkEqual((await s.state(page)).id !== runBefore, true, `${what}: the undone scene runs`);
       await focused('after Ctrl+Z');
       await withCtrl(page, 'y');
       checkEqual(await editorText(page), after, `${what}: Ctrl+Y on the control does it again`);
