@@ -49,8 +49,9 @@ export class Painter {
     this.grid.addEventListener('pointermove', (event) => this.pointerMove(event));
     this.grid.addEventListener('pointerup', () => this.pointerUp());
     this.grid.addEventListener('pointercancel', () => this.pointerUp());
-    // A button's name is its text; an arrow's is what it does.
-    const button = (text, title, action) => el('button', { type: 'button', text, title,
+    // A button's name is its text, its title says more; an arrow's name is what it does
+    // (no title then: it would be read again as its description).
+    const button = (text, title, action) => el('button', { type: 'button', text, title: /\w/.test(text) ? title : null,
       'aria-label': /\w/.test(text) ? null : title, onclick: action });
     this.fileInput = el('input', { type: 'file', accept: 'image/png,image/*,text/plain,.txt', hidden: true,
       'aria-label': 'Drawing to import', onchange: () => this.importFile() });
@@ -67,6 +68,7 @@ export class Painter {
         button('Invert', 'Dots where there are none, and none where there are', () => this.edit(inverted(this.cells))),
         button('Flip', 'Mirror the picture left to right', () => this.edit(mirrored(this.cells)))),
       el('div', { className: 'studio-row', role: 'group', 'aria-label': 'Shift the picture by one cell' },
+        el('span', { className: 'studio-note', 'aria-hidden': 'true', text: 'Shift by a cell' }),
         button('←', 'Shift left by one cell', () => this.edit(shifted(this.cells, -1, 0))),
         button('↑', 'Shift up by one cell', () => this.edit(shifted(this.cells, 0, -1))),
         button('↓', 'Shift down by one cell', () => this.edit(shifted(this.cells, 0, 1))),
