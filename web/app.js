@@ -17,7 +17,7 @@ import { Scenes, fetchScene, kDefaultScene, kEditedName, siteText } from './scen
 import { fragmentParts, sceneTooLarge } from './share.js';
 import { ShowWorkers } from './show_client.js';
 import { bindShowInput, fullscreenSwitch } from './show_input.js';
-import { ShowView } from './show_view.js';
+import { ShowView, kFramesWithoutAsking, kUnseenFramesPerSecond } from './show_view.js';
 import { TextScreen } from './text_screen.js';
 // studio: the scene studio beside the editor (web/studio/).
 import { mountStudio } from './studio/studio.js';
@@ -62,12 +62,20 @@ const show = new ShowView({
   elements: { show: $('show'), screen: $('screen'), caption: $('stage-caption'), record: $('record') },
   sceneName: () => scenes.name,
   runAgain: (text, options) => run(text, options),
+  askFirst: askForFarFrame,
   onRead: (shown) => { scenes.lastGood = { text: shown.text, name: shown.name }; },
   onStopped: reportFailure,
   onFailed: (what) => showMessage(`The show could not run: ${what}`),
   onRecorded: (blob, name) => download(blob, `${name}.webm`),
 });
 workers.onFailure = (what) => showMessage(`The show's module cannot be loaded: ${what}`);
+
+// A frame far into the show is computed only when asked for with the message's button.
+function askForFarFrame(frame, go) {
+  const minutes = Math.max(1, Math.round((frame - 1) / kUnseenFramesPerSecond / 60));
+  showMessage(`Frame ${frame} lies far into the show: the ${frame - 1} frames before it are computed first, `
+    + `which takes about ${minutes} minute${minutes === 1 ? '' : 's'}.`, 'info', { label: `Go to frame ${frame}`, run: go });
+}
 
 function reportFailure(stopped) {
   const first = findings.runStopped(stopped.errors)[0];
@@ -130,12 +138,35 @@ studio = mountStudio({
 });
 editor.fixFor = (finding) => studio.fixFor(finding);
 
-// A link at a frame shows that frame, held there unless it asks to play.
+// A link at a frame shows that frame, held there unless it asks to play; a frame far into
+// the show waits to be asked for, the scene at its start meanwhile.
 function linkOptions(parts) {
   if (!parts.frame) return { autoplay: parts.autoplay };
-  player.setPaused(!parts.autoplay);
+  const hold = () => player.setPaused(!parts.autoplay);
+  if (parts.frame > kFramesWithoutAsking) {
+    setTimeout(() => askForFarFrame(parts.frame, () => {
+      hold();
+      show.seek(parts.frame, { asked: true });
+    }), 0);
+    return {};
+  }
+  hold();
   return { autoplay: parts.autoplay, startFrame: parts.frame - 1, seek: true };
 }
+
+// A hidden tab pauses a playing show (a browser slows a hidden page's timers, and nobody
+// sees the frames) and plays it again when the tab is seen.
+let pausedByHiding = false;
+document.addEventListener('visibilitychange', () => {
+  if (document.hidden) {
+    if (show.state() !== 'playing') return;
+    pausedByHiding = true;
+    player.setPaused(true);
+  } else if (pausedByHiding) {
+    pausedByHiding = false;
+    if (player.paused && show.state() === 'paused') player.setPaused(false);
+  }
+});
 
 const toggleFullscreen = fullscreenSwitch($('stage'));
 bindShowInput({ show, player, toggleFullscreen,

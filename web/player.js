@@ -4,7 +4,9 @@
 // page's run host asks it whether the show may present its next frame.
 const kRateWindowMs = 1000;
 const kProgressAfterMs = 1000;
-const kCounterEveryMs = 250;
+// While the show plays the counter is redrawn once a second: each redraw costs the page a
+// rendering of its own beside the screen's frames (see docs/performance.md).
+const kCounterEveryMs = 1000;
 
 export class Player extends EventTarget {
   constructor({ play, step, restart, frame, rate, seekForm, seekInput, progress }) {
@@ -13,7 +15,7 @@ export class Player extends EventTarget {
     this.paused = false;
     this.host = null;
     this.frame = 0;       // the number of the frame on the screen, from 1; 0: none yet
-    this.presents = [];   // times of the last second's frames, for the rate
+    this.presents = [];   // { atMs, frames } of the last second's news of frames, for the rate
     this.seekStarted = null;
     this.onRestart = () => {};
     this.onSeek = () => {};
@@ -54,17 +56,17 @@ export class Player extends EventTarget {
     else this.host?.release({ step: true });
   }
 
-  // The run presented its frame number frame (from 0).
-  presented(frame) {
-    const now = performance.now();
+  // The run presented frames frames, the last its frame number frame (from 0), at atMs.
+  presented(frame, frames = 1, atMs = performance.now()) {
     this.frame = frame + 1;
-    this.presents.push(now);
-    while (this.presents.length && this.presents[0] < now - kRateWindowMs) this.presents.shift();
+    this.presents.push({ atMs, frames });
+    while (this.presents.length && this.presents[0].atMs < atMs - kRateWindowMs) this.presents.shift();
+    const now = performance.now();
     if (this.seekStarted !== null) {
       this.seekStarted = null;
       this.elements.progress.hidden = true;
     }
-    // The counter is redrawn a few times a second while the show plays, at once when paused.
+    // The counter is redrawn once a second while the show plays, at once when paused.
     if (this.paused || now - (this.renderedMs ?? 0) >= kCounterEveryMs) this.renderCounter();
   }
 
@@ -83,10 +85,12 @@ export class Player extends EventTarget {
     this.renderCounter();
   }
 
+  // Frames a second since the first news in the window.
   rate() {
     const p = this.presents;
     if (p.length < 2 || this.paused) return null;
-    return ((p.length - 1) * 1000) / (p[p.length - 1] - p[0]);
+    const frames = p.slice(1).reduce((total, news) => total + news.frames, 0);
+    return (frames * 1000) / (p[p.length - 1].atMs - p[0].atMs);
   }
 
   render() {

@@ -20,6 +20,10 @@ import { Screen, pngOf } from './screen.js';
 // Times go to the page on its own clock: a worker's performance.now() counts from the
 // worker's start.
 const pageTime = (timeOrigin) => performance.timeOrigin + performance.now() - timeOrigin;
+// While the show plays, the frames presented are told to the page four times a second
+// (its counter shows them once a second); the first frame of a run and every frame while paused at
+// once, as is every frame before any other news of the run.
+const kPresentEveryMs = 250;
 
 export function serveShow(port) {
   let screen = null;
@@ -36,7 +40,18 @@ export function serveShow(port) {
     const wake = (waiters) => {
       for (const waiter of waiters.splice(0)) setTimeout(waiter, 0);
     };
-    const send = (message, transfer) => post({ id, ...message }, transfer);
+    let presented = null;  // { frames, frame, atMs } not yet told to the page
+    let toldMs = -Infinity;
+    const tellPresented = () => {
+      if (!presented) return;
+      post({ id, type: 'present', ...presented });
+      toldMs = presented.atMs;
+      presented = null;
+    };
+    const send = (message, transfer) => {
+      tellPresented();
+      post({ id, ...message }, transfer);
+    };
     const host = {
       id,
       retired: false,
@@ -121,8 +136,11 @@ export function serveShow(port) {
       },
       present(indices, rgba, frame) {
         screen?.present(indices, rgba);
-        send({ type: 'present', frame, atMs: pageTime(pageOrigin) });
+        const atMs = pageTime(pageOrigin);
+        presented = { frames: (presented?.frames ?? 0) + 1, frame, atMs };
+        if (paused || atMs - toldMs >= kPresentEveryMs) tellPresented();
       },
+      tellPresented,
       show: (indices, rgba) => screen?.show(indices, rgba),
       runEnds(status) {
         if (host.ended) return;
@@ -232,6 +250,7 @@ export function serveShow(port) {
     key: ({ id }) => { if (active?.id === id) active.addKey(); },
     paused: ({ paused: held }) => {
       paused = held;
+      active?.tellPresented();
       if (!held) active?.release();
     },
     release: ({ id, step }) => { if (active?.id === id) active.release({ step }); },

@@ -5,14 +5,20 @@
 // The run itself is computed and drawn in the show's worker (show_client.js).
 import { recordingSupported } from './recorder.js';
 
+// The frames a seek computes without asking: about a minute of unseen frames at the pace
+// they are computed here (docs/performance.md).
+export const kFramesWithoutAsking = 5_000_000;
+export const kUnseenFramesPerSecond = 85_000;
+
 export class ShowView {
   // elements: { show, screen, caption, record }; sceneName() names the scene on show;
-  // runAgain(text, { name, autoplay, startFrame }) runs a scene on the page; onRead(run) once a run has read its scene without a stop; onStopped(run) when it ended
+  // runAgain(text, { name, autoplay, startFrame, seek }) runs a scene on the page;
+  // askFirst(frame, go) asks before a seek far into the show (go() seeks); onRead(run) once a run has read its scene without a stop; onStopped(run) when it ended
   // with another status than 0; onFailed(what) when it could not run.
-  constructor({ workers, player, textScreen, consoleLog, elements, sceneName, runAgain, onRead, onStopped, onFailed,
-    onRecorded }) {
-    Object.assign(this, { workers, player, textScreen, consoleLog, elements, sceneName, runAgain, onRead, onStopped,
-      onFailed, onRecorded });
+  constructor({ workers, player, textScreen, consoleLog, elements, sceneName, runAgain, askFirst, onRead, onStopped,
+    onFailed, onRecorded }) {
+    Object.assign(this, { workers, player, textScreen, consoleLog, elements, sceneName, runAgain, askFirst, onRead,
+      onStopped, onFailed, onRecorded });
     this.active = null;
     this.nextRunId = 1;
     this.framesPresented = 0;
@@ -151,8 +157,8 @@ export class ShowView {
       case 'present':
         run.firstPresentMs ??= message.atMs;
         run.lastPresentMs = message.atMs;
-        this.framesPresented += 1;
-        this.player.presented(message.frame);
+        this.framesPresented += message.frames;
+        this.player.presented(message.frame, message.frames, message.atMs);
         if (this.player.paused) this.render();
         break;
       case 'seekProgress':
@@ -185,10 +191,17 @@ export class ShowView {
     if (run) this.runAgain(run.text, { name: run.name, autoplay: true });
   }
 
-  // Seeking runs the scene again from its start, the frames before frame unseen and unpaced.
-  seek(frame) {
+  // Seeking runs the scene again from its start, the frames before frame unseen and unpaced,
+  // and shows frame (from 1) without waiting for a key, the first frame too. A frame
+  // further than kFramesWithoutAsking is sought only once the person says so.
+  seek(frame, { asked = false } = {}) {
     const run = this.active;
-    if (run) this.runAgain(run.text, { name: run.name, startFrame: Math.max(0, frame - 1) });
+    if (!run) return;
+    if (frame > kFramesWithoutAsking && !asked) {
+      this.askFirst(frame, () => this.seek(frame, { asked: true }));
+      return;
+    }
+    this.runAgain(run.text, { name: run.name, startFrame: Math.max(0, frame - 1), seek: true });
   }
 
   // The palette indices of the frame on the screen, and the frame as a PNG.

@@ -49,6 +49,20 @@ export class Painter {
     this.grid.addEventListener('pointermove', (event) => this.pointerMove(event));
     this.grid.addEventListener('pointerup', () => this.pointerUp());
     this.grid.addEventListener('pointercancel', () => this.pointerUp());
+    // A file dropped onto the grid is imported as "Import image…" does.
+    this.grid.addEventListener('dragover', (event) => {
+      if (!event.dataTransfer?.types.includes('Files')) return;
+      event.preventDefault();
+      event.stopPropagation();
+      event.dataTransfer.dropEffect = 'copy';
+    });
+    this.grid.addEventListener('drop', (event) => {
+      const file = event.dataTransfer?.files[0];
+      if (!file) return;
+      event.preventDefault();
+      event.stopPropagation();
+      this.importFile(file);
+    });
     // A button's name is its text, its title says more; an arrow's name is what it does
     // (no title then: it would be read again as its description).
     const button = (text, title, action) => el('button', { type: 'button', text, title: /\w/.test(text) ? title : null,
@@ -268,8 +282,8 @@ export class Painter {
     this.edit(painted);
   }
 
-  async importFile() {
-    const file = this.fileInput.files[0];
+  // file: the chosen file, or one dropped onto the grid.
+  async importFile(file = this.fileInput.files[0]) {
     this.fileInput.value = '';
     if (!file) return;
     const number = this.objectNumber();

@@ -4,7 +4,11 @@
 // page waiting at the prompt, the paced galaxy show (70 frames a second), the page after
 // the report, and, as an anchor, the same browser playing the show's own recording (a
 // 960 x 720 WebM the native program writes) in a <video>; at 1280 x 800 and at
-// 1920 x 1080 with 2 device pixels per pixel.
+// 1920 x 1080 with 2 device pixels per pixel. The floor of the paced show is measured in
+// the same run, twice, around it: a page whose worker writes a changing 320 x 200 picture
+// into an OffscreenCanvas 70 times a second (one deadline a frame, counted from the
+// start), the canvas shown at the size of the page's screen; the show's cost is given as a
+// multiple of the floor's mean.
 // Usage: node web/tests/measure_cost.mjs [SECONDS]   (default 10; after tools/build-web.sh
 // and cmake --build build)
 import { execFileSync } from 'node:child_process';
@@ -27,48 +31,107 @@ execFileSync(native, ['--display=none', '--fps=0', '--frames=1400', '--record-sc
   `--record=${anchorFolder}/show.webm`, path.join(project, 'examples/galaxy.scene')], { stdio: 'ignore' });
 fs.writeFileSync(`${anchorFolder}/index.html`, '<!doctype html><title>video</title>' +
   '<video src="show.webm" muted loop autoplay playsinline style="width:960px;height:720px"></video>');
+// The floor: ?width=W&height=H gives the canvas's shown size.
+fs.writeFileSync(`${anchorFolder}/floor.html`, `<!doctype html><title>floor</title>
+<body style="margin:0;background:#000"><canvas id="c" width="320" height="200" style="image-rendering:pixelated"></canvas>
+<script>
+const query = new URLSearchParams(location.search);
+const canvas = document.getElementById('c');
+canvas.style.width = query.get('width') + 'px';
+canvas.style.height = query.get('height') + 'px';
+const worker = new Worker(URL.createObjectURL(new Blob([\`
+self.onmessage = ({ data: { canvas } }) => {
+  const context = canvas.getContext('2d', { alpha: false });
+  const image = context.createImageData(320, 200);
+  const started = performance.now();
+  let frame = 0;
+  const present = () => {
+    frame += 1;
+    const data = image.data;
+    for (let i = 0; i < data.length; i += 4) { data[i] = (frame + i) & 255; data[i + 3] = 255; }
+    context.putImageData(image, 0, 0);
+    setTimeout(present, Math.max(0, Math.ceil(started + (frame * 1000) / 70 - performance.now())));
+  };
+  present();
+};\`], { type: 'text/javascript' })));
+const offscreen = canvas.transferControlToOffscreen();
+worker.postMessage({ canvas: offscreen }, [offscreen]);
+</script>`);
 
 const browser = await launchChromium(process.env.SMOKEDOTS_CHROMIUM ?? '/usr/bin/chromium');
 const session = await browser.target().createCDPSession();
+// CPU time of each process by its id, so a process that ends between two readings (a closed
+// page's renderer) does not count against the stretch.
 const cpu = async () => {
   const { processInfo } = await session.send('SystemInfo.getProcessInfo');
-  const sum = (type) => processInfo.filter((p) => p.type === type).reduce((t, p) => t + p.cpuTime, 0);
-  return { renderer: sum('renderer'), gpu: sum('GPU') };
+  return new Map(processInfo.map((p) => [p.id, p]));
 };
-async function share(stretchSeconds) {
+const spent = (before, after, type) => [...after.values()]
+  .filter((p) => p.type === type && before.has(p.id))
+  .reduce((total, p) => total + p.cpuTime - before.get(p.id).cpuTime, 0);
+async function measured(stretchSeconds) {
   const before = await cpu();
   const started = Date.now();
   await new Promise((resolve) => setTimeout(resolve, stretchSeconds * 1000));
   const after = await cpu();
   const wall = (Date.now() - started) / 1000;
-  const renderer = (after.renderer - before.renderer) / wall;
-  const gpu = (after.gpu - before.gpu) / wall;
-  return `${(100 * (renderer + gpu)).toFixed(1)} % (renderer ${(100 * renderer).toFixed(1)} + GPU ${(100 * gpu).toFixed(1)})`;
+  const renderer = spent(before, after, 'renderer') / wall;
+  const gpu = spent(before, after, 'GPU') / wall;
+  return { total: renderer + gpu,
+    text: `${(100 * (renderer + gpu)).toFixed(1)} % (renderer ${(100 * renderer).toFixed(1)} + GPU ${(100 * gpu).toFixed(1)})` };
+}
+const share = async (stretchSeconds) => (await measured(stretchSeconds)).text;
+
+// The floor page at the shown size, measured over seconds.
+async function floor(width, height, ratio, shown) {
+  const tab = await browser.newPage();
+  await tab.setViewport({ width, height, deviceScaleFactor: ratio });
+  await tab.goto(`${anchorServer.url}floor.html?width=${shown.width}&height=${shown.height}`);
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  const result = await measured(seconds);
+  await tab.close();
+  return result;
 }
 
 const siteServer = await serve(site);
 const anchorServer = await serve(anchorFolder);
 try {
   for (const [width, height, ratio] of [[1280, 800, 1], [1920, 1080, 2]]) {
-    const page = await browser.newPage();
-    await page.setViewport({ width, height, deviceScaleFactor: ratio });
-    await page.goto(siteServer.url);
-    await page.evaluate(() => window.smokedotsPage.ready);
-    await page.waitForFunction(() => window.smokedotsPage.state()?.stdoutTail.endsWith('begin.\n\n'), wait);
+    const openSite = async () => {
+      const opened = await browser.newPage();
+      await opened.setViewport({ width, height, deviceScaleFactor: ratio });
+      await opened.goto(siteServer.url);
+      await opened.evaluate(() => window.smokedotsPage.ready);
+      await opened.waitForFunction(() => window.smokedotsPage.state()?.stdoutTail.endsWith('begin.\n\n'), wait);
+      return opened;
+    };
     const size = `${width} x ${height} x ${ratio}`;
+    // The screen's size on the page, for the floor, measured with no other page open.
+    const probe = await openSite();
+    const shown = await probe.$eval('#screen', (canvas) => {
+      const box = canvas.getBoundingClientRect();
+      return { width: Math.round(box.width), height: Math.round(box.height) };
+    });
+    await probe.close();
+    const floorBefore = await floor(width, height, ratio, shown);
+    console.log(`${size}  worker floor (${shown.width} x ${shown.height}): ${floorBefore.text}`);
+    const page = await openSite();
     console.log(`${size}  at the prompt:      ${await share(seconds)}`);
     await page.focus('#show');
     await page.keyboard.press('Space');
     await page.waitForFunction(() => window.smokedotsPage.state().framesPresented > 10, wait);
     const framesBefore = await page.evaluate(() => window.smokedotsPage.state().framesPresented);
     const started = Date.now();
-    const paced = await share(seconds);
+    const paced = await measured(seconds);
     const frames = (await page.evaluate(() => window.smokedotsPage.state().framesPresented)) - framesBefore;
-    console.log(`${size}  paced show:         ${paced}, ${(frames / ((Date.now() - started) / 1000)).toFixed(1)} frames/s`);
+    console.log(`${size}  paced show:         ${paced.text}, ${(frames / ((Date.now() - started) / 1000)).toFixed(1)} frames/s`);
     await page.keyboard.press('KeyQ');
     await page.waitForFunction(() => window.smokedotsPage.state().ended, wait);
     console.log(`${size}  after the report:   ${await share(seconds)}`);
     await page.close();
+    const floorAfter = await floor(width, height, ratio, shown);
+    console.log(`${size}  worker floor again: ${floorAfter.text}`);
+    console.log(`${size}  paced show / floor: ${(paced.total / ((floorBefore.total + floorAfter.total) / 2)).toFixed(2)}`);
     const video = await browser.newPage();
     await video.setViewport({ width, height, deviceScaleFactor: ratio });
     await video.goto(anchorServer.url);
