@@ -84,6 +84,7 @@ export class Editor {
   setDiagnostics(diagnostics) {
     this.diagnostics = diagnostics;
     this.announceFindings();
+    const kept = this.findingFocus();
     this.diagnosticsList.replaceChildren(
       ...diagnostics.map((d) => {
         const item = document.createElement('li');
@@ -112,7 +113,33 @@ export class Editor {
         return item;
       }),
     );
+    this.restoreFindingFocus(kept);
     this.update(true);
+  }
+
+  // A rebuilt list keeps the focus it held: on the button at the same place (a fix that
+  // was written is gone), or on the list itself while it has fewer buttons (a run clears
+  // it until the checker answers), until the person moves it.
+  findingFocus() {
+    const active = document.activeElement;
+    const list = this.diagnosticsList;
+    if (active === list) return this.findingFocusIndex ?? null;
+    this.findingFocusIndex = null;
+    return list.contains(active) ? [...list.querySelectorAll('button')].indexOf(active) : null;
+  }
+
+  restoreFindingFocus(index) {
+    if (index === null || index < 0) return;
+    const buttons = [...this.diagnosticsList.querySelectorAll('button')];
+    const target = buttons[Math.min(index, buttons.length - 1)];
+    if (target) {
+      target.focus({ preventScroll: true });
+      this.findingFocusIndex = null;
+    } else {
+      this.diagnosticsList.tabIndex = -1;
+      this.diagnosticsList.focus({ preventScroll: true });
+      this.findingFocusIndex = index;
+    }
   }
 
   // [first, end) columns (from 0) a finding underlines on its line's text.

@@ -263,8 +263,12 @@ export function makerTests(s) {
     await page.evaluate((text) => window.smokedotsPage.run(text), dots);
     await s.waitFor(page, () => document.querySelectorAll('#diagnostics .finding-fix').length === 4);
     for (let left = 4; left > 0; left -= 1) {
-      await page.click('#diagnostics .finding-fix');
+      // By keyboard: the focus stays in the findings as the mended one goes.
+      await page.focus('#diagnostics .finding-fix');
+      await page.keyboard.press('Enter');
       await s.waitFor(page, (n) => document.querySelectorAll('#diagnostics .finding-fix').length === n - 1, left);
+      check(await page.evaluate(() => document.getElementById('diagnostics').contains(document.activeElement)),
+        `the focus after a fix: ${await focusOf(page)}`);
     }
     await pause(800);
     checkEqual(JSON.stringify(await page.evaluate(() => window.smokedotsPage.diagnostics())), '[]', 'findings after the fixes');
