@@ -40,12 +40,25 @@ export function twinOf(container, key) {
 }
 
 // Gives the focus back to key's control (or its twin) unless the focus is still on a
-// control of the container that was not replaced.
-export function restoreFocus(container, key) {
+// control of the container that was not replaced. held: the element that had the focus:
+// a number field replaced by its exact twin takes the twin's place again (the twin's
+// value and name), so that its caret stays where the person left it (its handlers must
+// read what they change at the time of the event, not keep it from when they were made).
+export function restoreFocus(container, key, held = null) {
   if (!key) return;
   const active = document.activeElement;
   if (active && active !== document.body && container.contains(active) && active.dataset.focus === key) return;
-  twinOf(container, key)?.focus({ preventScroll: true });
+  const twin = twinOf(container, key);
+  if (held && !held.isConnected && twin?.dataset.focus === key && held.type === 'number' && twin.type === 'number') {
+    for (const name of ['aria-label', 'min', 'max']) {
+      if (twin.hasAttribute(name)) held.setAttribute(name, twin.getAttribute(name));
+    }
+    if (held.value !== twin.value) held.value = twin.value;
+    twin.replaceWith(held);
+    held.focus({ preventScroll: true });
+    return;
+  }
+  twin?.focus({ preventScroll: true });
 }
 
 // Text fields keep their own undo while they hold typing not yet committed by a change.
@@ -72,7 +85,7 @@ export function keepUndoOnControls(container, source, undone = () => {}) {
     source.scrollTop = scrollTop;
     source.scrollLeft = scrollLeft;
     if (target.isConnected) target.focus({ preventScroll: true });
-    else restoreFocus(container, focusKey);
+    else restoreFocus(container, focusKey, target);
     undone(before);
   });
 }

@@ -70,9 +70,10 @@ export class Studio {
   // A rebuilt table hands the focus it held to the rebuilt control.
   refresh() {
     const text = this.text;
+    const held = document.activeElement;
     const focusKey = focusKeyOf(this.container);
     for (const part of this.parts) part.refresh(text);
-    restoreFocus(this.container, focusKey);
+    restoreFocus(this.container, focusKey, held);
   }
 
   // A control's new text: written as one undo step, shown by every control, and run. The
@@ -80,10 +81,11 @@ export class Studio {
   // control now is) or to the rebuilt control's twin.
   change(newText, { focus = null } = {}) {
     const before = this.text;
+    const held = document.activeElement;
     const focusKey = focus ?? focusKeyOf(this.container);
     // The text area's input event has every control refreshed.
     const written = writeText(this.source, newText);
-    if (focusKey) restoreFocus(this.container, focusKey);
+    if (focusKey) restoreFocus(this.container, focusKey, held);
     if (written) this.runChanged(before);
   }
 

@@ -81,7 +81,14 @@ export function makerTests(s) {
     await s.waitForPrompt(page);
     const changes = [
       // [what, do it, the focus afterwards (the start of its name)]
-      ['a ramp\'s last entry', () => typeInto(page, 'input[aria-label^="Ramp 1: last"]', 5), 'Ramp 1: last'],
+      // "80, Enter, Backspace, 5, Enter": both go to the field, which ends at 85.
+      ['a ramp\'s last entry', () => typeInto(page, 'input[aria-label^="Ramp 1: last"]', 80), 'Ramp 1: last'],
+      ['the same entry typed on', async () => {
+        await page.keyboard.press('Backspace');
+        await page.keyboard.type('5');
+        await page.keyboard.press('Enter');
+        checkEqual(await page.$eval('input[aria-label^="Ramp 1: last"]', (input) => input.value), '85', 'the last entry');
+      }, 'Ramp 1: last'],
       ['a ramp\'s colour', async () => {
         await page.focus('input[aria-label^="Ramp 2: end colour"]');
         await page.$eval('input[aria-label^="Ramp 2: end colour"]', (input) => {
