@@ -353,7 +353,10 @@ export function makerTests(s) {
     await page.focus('#show');
     await page.keyboard.press('Enter');
     await s.waitFor(page, () => window.smokedotsPage.state().graphics);
-    await s.waitFor(page, () => /3 findings; new: /.test(document.getElementById('ruler-say').textContent));
+    const said = () => page.evaluate(() => document.getElementById('ruler-say').textContent);
+    await page.waitForFunction(() => /findings; new: /.test(document.getElementById('ruler-say').textContent),
+      { timeout: 5000, polling: 50 }).catch(() => {});
+    const saidFirst = await said();
     await page.evaluate(() => {
       window.liveAdded = [];
       const live = '[aria-live]:not([aria-live="off"]), [role=log]:not([aria-live="off"]), [role=status], [role=alert]';
@@ -377,6 +380,7 @@ export function makerTests(s) {
     await pause(2000);
     const added = await page.evaluate(() => window.liveAdded);
     check(added.length <= 10, `${added.length} nodes added to live regions: ${[...new Set(added)].join(', ')}`);
+    check(/^3 findings; new: /.test(saidFirst), `the findings said: ${JSON.stringify(saidFirst)}`);
     check(!added.includes('ruler-say'), 'the same findings are not said again');
     await s.closePage(page);
   }
