@@ -449,6 +449,8 @@ export function makerTests(s) {
       await page.evaluate((text) => window.smokedotsPage.run(text), dots);
       await s.waitFor(page, () => document.querySelectorAll('#diagnostics li').length >= 4);
       checkEqual(await studioTop(), quiet, `${width} px: the studio's place with findings`);
+      await page.evaluate(() => ['gallery', 'my-scenes', 'help'].forEach((id) => { document.getElementById(id).open = true; }));
+      await pause(300);
       const small = await page.evaluate(() => [...document.querySelectorAll('button, input, select, summary, textarea')]
         .filter((e) => e.getClientRects().length && getComputedStyle(e).visibility !== 'hidden')
         .map((e) => [e.getAttribute('aria-label') ?? e.textContent.trim().slice(0, 30) ?? e.type, e.getBoundingClientRect()])
