@@ -49,7 +49,9 @@ export function restoreFocus(container, key, held = null) {
   const active = document.activeElement;
   if (active && active !== document.body && container.contains(active) && active.dataset.focus === key) return;
   const twin = twinOf(container, key);
-  if (held && !held.isConnected && twin?.dataset.focus === key && held.type === 'number' && twin.type === 'number') {
+  // Only the same control in the same place: a moved row's field is a field of another row.
+  if (held && !held.isConnected && held.dataset.focus === key && twin?.dataset.focus === key
+    && held.type === 'number' && twin.type === 'number') {
     for (const name of ['aria-label', 'min', 'max']) {
       if (twin.hasAttribute(name)) held.setAttribute(name, twin.getAttribute(name));
     }

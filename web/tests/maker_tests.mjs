@@ -107,6 +107,18 @@ export function makerTests(s) {
         await page.keyboard.press('ArrowUp');
         await page.keyboard.up('Alt');
       }, 'row 2'],
+      ['an object moved by Alt+Down from its duration', async () => {
+        await page.focus('input[aria-label^="Frames object 1 is shown"]');
+        await page.keyboard.down('Alt');
+        await page.keyboard.press('ArrowDown');
+        await page.keyboard.up('Alt');
+      }, 'Frames object 2 is shown'],
+      ['the moved object\'s duration typed', async () => {
+        await page.$eval('input[aria-label^="Frames object 2 is shown"]', (input) => input.select());
+        await page.keyboard.type('321');
+        await page.keyboard.press('Enter');
+        check((await editorText(page)).split('\n').includes('ol 2  321'), 'the duration goes to the object the field shows');
+      }, 'Frames object 2 is shown'],
       ['a setting', () => typeInto(page, 'input[type=number][data-setting="iy"]', 4), 'number iy'],
       ['the number of objects', () => typeInto(page, 'input[type=number][data-setting="os"]', 3), 'number os'],
       ['a slider', async () => {
