@@ -160,7 +160,9 @@ export class Painter {
       const label = `row ${Math.floor(i / kSide) + 1}, column ${(i % kSide) + 1}, ${on ? 'dot' : 'empty'}`;
       if (cell.getAttribute('aria-label') !== label) cell.setAttribute('aria-label', label);
     });
-    this.count.textContent = `${dots} of ${kMaxDots} dots${dots > kMaxDots ? ': too many, the show stops with status 5' : ''}`;
+    // Written only when it changes: each write is said again by a screen reader.
+    const count = `${dots} of ${kMaxDots} dots${dots > kMaxDots ? ': too many, the show stops with status 5' : ''}`;
+    if (this.count.textContent !== count) this.count.textContent = count;
     this.count.classList.toggle('over', dots > kMaxDots);
   }
 

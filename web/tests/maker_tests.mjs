@@ -391,7 +391,8 @@ export function makerTests(s) {
     }
     await pause(2000);
     const added = await page.evaluate(() => window.liveAdded);
-    check(added.length <= 10, `${added.length} nodes added to live regions: ${[...new Set(added)].join(', ')}`);
+    // One new dot count a toggle.
+    check(added.length <= 5, `${added.length} nodes added to live regions: ${[...new Set(added)].join(', ')}`);
     check(/^3 findings; new: /.test(saidFirst), `the findings said: ${JSON.stringify(saidFirst)}`);
     check(!added.includes('ruler-say'), 'the same findings are not said again');
     await s.closePage(page);
