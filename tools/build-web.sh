@@ -28,6 +28,8 @@ cp -r web/icons "$site"/
 mkdir -p "$site/studio"
 cp web/studio/*.js web/studio/*.css "$site/studio/"
 cp examples/*.scene "$site/scenes/"
+# The scene format page, from the document in docs/.
+node tools/web-format-page.mjs docs/scene-format.md >"$site/scene-format.html"
 # The scene menu's list, in file-name order.
 (cd examples && printf '%s\n' *.scene) |
   sed 's/.*/"&"/' | paste -sd, - | sed 's/^/[/; s/$/]/' >"$site/scenes/index.json"

@@ -7,13 +7,13 @@ import { draftOf, ownDrafts } from './drafts.js';
 import { MyScenes } from './my_scenes.js';
 import { Editor } from './editor.js';
 import { Findings } from './findings.js';
-import { Gallery } from './gallery.js';
-import { download, saveScene, sceneFileText, share } from './page_files.js';
+import { Gallery, kThumbnailFrame } from './gallery.js';
+import { download, embed, saveScene, sceneFileText, share } from './page_files.js';
 import { testHooks } from './page_hooks.js';
 import { hideMessage, showMessage } from './page_message.js';
 import { Player } from './player.js';
 import { recordingSupported } from './recorder.js';
-import { Scenes, fetchScene, kDefaultScene, kEditedName, siteText } from './scenes.js';
+import { Scenes, fetchScene, kDefaultScene, kEditedName, sceneLabel, siteText } from './scenes.js';
 import { fragmentParts, sceneTooLarge } from './share.js';
 import { ShowWorkers } from './show_client.js';
 import { bindShowInput, fullscreenSwitch } from './show_input.js';
@@ -67,6 +67,7 @@ const show = new ShowView({
   onStopped: reportFailure,
   onFailed: (what) => showMessage(`The show could not run: ${what}`),
   onRecorded: (blob, name) => download(blob, `${name}.webm`),
+  onState: (state) => showPoster(state),
 });
 workers.onFailure = (what) => showMessage(`The show's module cannot be loaded: ${what}`);
 
@@ -194,6 +195,9 @@ const shareScene = () => share(scenes.editorScene(), scenes.name);
 $('share').addEventListener('click', () => {
   shareScene().catch((error) => showMessage(`No link: ${error.message}`));
 });
+$('embed').addEventListener('click', () => {
+  embed(scenes.editorScene(), sceneLabel(scenes.name)).catch((error) => showMessage(`No snippet: ${error.message}`));
+});
 $('png').addEventListener('click', async () => {
   download(await show.png(), 'smokedots.png');
 });
@@ -216,6 +220,37 @@ $('file').addEventListener('change', async (event) => {
   scenes.load(text, file.name);
 });
 $('save-file').addEventListener('click', () => saveScene(scenes.editorScene(), scenes.name));
+// A .scene file (or any text file) dropped onto the page opens as Open file does; the
+// studio's grid takes an image dropped onto it itself.
+const droppedFile = (event) => event.dataTransfer?.types.includes('Files');
+document.addEventListener('dragover', (event) => {
+  if (!droppedFile(event)) return;
+  event.preventDefault();
+  event.dataTransfer.dropEffect = 'copy';
+});
+document.addEventListener('drop', async (event) => {
+  if (!droppedFile(event)) return;
+  event.preventDefault();
+  const file = event.dataTransfer.files[0];
+  if (!file) return;
+  if (!/\.scene$|\.txt$/i.test(file.name) && file.type && !file.type.startsWith('text/')) {
+    showMessage(`${file.name} is not a scene: drop a .scene file to open it.`);
+    return;
+  }
+  const text = await sceneFileText(file);
+  if (text === null) return;
+  $('scenes').value = '';
+  scenes.load(text, file.name);
+});
+
+// The first visit's hint, until it is put away (index.html leaves it out after that).
+const kHintSeen = 'smokedots.firstRunSeen';
+$('first-run-done').addEventListener('click', () => {
+  $('first-run').hidden = true;
+  try {
+    localStorage.setItem(kHintSeen, '1');
+  } catch {}
+});
 
 // The scene menu loads a scene when one is picked from its list, or with Enter; the arrow
 // keys only move through it (loading at each step would replace the editor's text).
@@ -244,11 +279,36 @@ const gallery = new Gallery({ details: $('gallery'), list: $('gallery-list'), fe
   choose: (name) => scenes.chooseBundled(name) });
 
 // Embed mode ("#embed&scene=..."): only the screen and a small play button, for a frame in
-// another page.
+// another page. At rest, before its start, the screen shows the scene's poster: its
+// gallery thumbnail, frame 300 (or its first frame, for a shorter show).
+let embedded = false;
+const poster = { text: null, source: null };
 function applyEmbedMode() {
-  const embed = fragmentParts(window.location.hash).embed;
-  document.body.classList.toggle('embed', embed);
-  $('play').title = embed ? 'Start, pause and play the show' : '';
+  embedded = fragmentParts(window.location.hash).embed;
+  document.body.classList.toggle('embed', embedded);
+  $('play').title = embedded ? 'Start, pause and play the show' : '';
+}
+
+async function posterOf(text, name) {
+  const sceneBytes = new TextEncoder().encode(text);
+  return (await gallery.frameImage(sceneBytes, name, kThumbnailFrame)) ?? gallery.frameImage(sceneBytes, name, 1);
+}
+
+function showPoster(state) {
+  const image = $('poster');
+  const run = show.active;
+  const atRest = embedded && run && (state === 'waiting' || state === 'loading');
+  if (atRest && poster.text !== run.text) {
+    poster.text = run.text;
+    poster.source = null;
+    posterOf(run.text, run.name).then((source) => {
+      if (poster.text !== run.text) return;
+      poster.source = source;
+      showPoster(show.state());
+    }).catch((error) => console.warn('smokedots: no poster:', error));
+  }
+  image.hidden = !(atRest && poster.source);
+  if (!image.hidden && image.src !== poster.source) image.src = poster.source;
 }
 
 async function start() {

@@ -8,6 +8,12 @@ import { lineLayout, pictureRows } from './scene_layout.js';
 
 const kRulerColumns = 130;
 const kAnnounceAfterMs = 1000;  // findings said once the list has stood still this long
+// Pasted text from this length on goes in at the caret (see the paste handler).
+const kLongPaste = 16384;
+// The browser's insertText command takes time growing with the square of the text's
+// lines (0.3 s for 8 KB of short lines, 15 s for 60 KB): setText makes an undo step only
+// of texts shorter than this, old and new together.
+const kLongestUndoableText = 8192;
 
 // Columns counted from 1, as the checker's messages count them: a digit at every tenth.
 function rulerScale() {
@@ -51,6 +57,14 @@ export class Editor {
       }
     });
     source.addEventListener('mousemove', (event) => this.hover(event));
+    // The browser replaces a selection with a long paste many times slower than it inserts
+    // the same text at the caret (seconds for a few hundred KB): the selection is deleted
+    // first, as an undo step of its own, and the paste goes in at the caret.
+    source.addEventListener('paste', (event) => {
+      if (source.selectionStart === source.selectionEnd) return;
+      if ((event.clipboardData?.getData('text/plain') ?? '').length < kLongPaste) return;
+      document.execCommand('delete', false);
+    });
     new ResizeObserver(() => this.renderGutter()).observe(source);
   }
 
@@ -58,10 +72,42 @@ export class Editor {
     return this.source.value;
   }
 
+  // The text's lines, where each begins and which are picture rows, worked out once for
+  // each text: a long scene's every key, click and scroll would otherwise split it again.
+  layout() {
+    const text = this.source.value;
+    if (this.laidOut?.text !== text) {
+      const lines = text.split('\n');
+      const starts = new Array(lines.length);
+      for (let i = 0, at = 0; i < lines.length; i += 1) {
+        starts[i] = at;
+        at += lines[i].length + 1;
+      }
+      this.laidOut = { text, lines, starts, pictureRows: null };
+    }
+    return this.laidOut;
+  }
+
+  // The line (from 0) that holds the text's offset.
+  lineAt(offset) {
+    const { starts } = this.layout();
+    let low = 0;
+    let high = starts.length - 1;
+    while (low < high) {
+      const middle = (low + high + 1) >> 1;
+      if (starts[middle] <= offset) low = middle;
+      else high = middle - 1;
+    }
+    return low;
+  }
+
   // The text replaced; with undoable, as an edit of the text area's own, so that Ctrl+Z
-  // there brings the text before it back. The focus ends where it was.
+  // there brings the text before it back (not for long texts, see kLongestUndoableText).
+  // The focus ends where it was. Returns whether Ctrl+Z brings the text before it back.
   setText(text, { undoable = false } = {}) {
-    if (undoable && this.source.value !== text) {
+    const undone = undoable && this.source.value !== text &&
+      text.length + this.source.value.length < kLongestUndoableText;
+    if (undone) {
       const focused = document.activeElement;
       this.source.focus({ preventScroll: true });
       this.source.select();
@@ -77,6 +123,7 @@ export class Editor {
     this.source.setSelectionRange(0, 0);
     this.source.scrollTop = 0;
     this.update(true);
+    return undone;
   }
 
   // diagnostics: [{ line (from 1, or null), column (from 1, or null), message,
@@ -163,8 +210,8 @@ export class Editor {
       this.say('No findings.');
       return;
     }
-    const before = this.source.value.slice(0, this.source.selectionStart).split('\n');
-    const caret = before.length * 1e6 + before[before.length - 1].length + 1;
+    const caretLine = this.lineAt(this.source.selectionStart);
+    const caret = (caretLine + 1) * 1e6 + this.source.selectionStart - this.layout().starts[caretLine] + 1;
     const next = step > 0 ? placed.find((p) => p.at > caret) ?? placed[0]
       : [...placed].reverse().find((p) => p.at < caret) ?? placed[placed.length - 1];
     const { d } = next;
@@ -175,7 +222,7 @@ export class Editor {
   // The message of the finding under the mouse, as the text area's tooltip.
   hover(event) {
     const style = getComputedStyle(this.source);
-    const lineHeight = parseFloat(style.lineHeight) || 17;
+    const lineHeight = this.lineHeight();
     if (!this.charWidth) {
       const context = document.createElement('canvas').getContext('2d');
       context.font = `${style.fontSize} ${style.fontFamily}`;
@@ -184,7 +231,7 @@ export class Editor {
     const box = this.source.getBoundingClientRect();
     const row = Math.floor((event.clientY - box.top - parseFloat(style.paddingTop) + this.source.scrollTop) / lineHeight);
     const column = Math.floor((event.clientX - box.left - parseFloat(style.paddingLeft) + this.source.scrollLeft) / this.charWidth);
-    const lineText = this.source.value.split('\n')[row] ?? '';
+    const lineText = this.layout().lines[row] ?? '';
     const found = this.diagnostics.find((d) => {
       if (d.line !== row + 1) return false;
       const [first, end] = Editor.rangeOf(d, lineText);
@@ -195,32 +242,35 @@ export class Editor {
   }
 
   goToLine(line, column) {
-    const lines = this.source.value.split('\n');
-    let offset = 0;
-    for (let i = 0; i < line - 1 && i < lines.length; i += 1) offset += lines[i].length + 1;
+    const { lines, starts } = this.layout();
+    const offset = line - 1 < lines.length ? starts[Math.max(0, line - 1)] : this.source.value.length;
     this.source.focus();
     this.source.setSelectionRange(offset + column, offset + column);
-    const lineHeight = this.source.scrollHeight / Math.max(1, lines.length);
-    this.source.scrollTop = Math.max(0, (line - 5) * lineHeight);
+    this.source.scrollTop = Math.max(0, (line - 5) * this.lineHeight());
     this.update();
   }
 
+  // The height of a line: the style sheet gives a whole number of pixels, which the text
+  // area's lines keep exactly however many there are.
+  lineHeight() {
+    return parseFloat(getComputedStyle(this.source).lineHeight) || 18;
+  }
+
   update(force = false) {
-    const text = this.source.value;
-    const lines = text.split('\n');
-    const current = text.slice(0, this.source.selectionStart).split('\n').length - 1;
+    const { lines } = this.layout();
+    const current = this.lineAt(this.source.selectionStart);
     if (force || lines.length !== this.lineCount || current !== this.currentLine) {
       this.lineCount = lines.length;
       this.currentLine = current;
       this.gutterRange = null;
     }
-    this.renderRuler(lines, current);
+    this.renderRuler(current);
     this.syncScroll();
   }
 
   // The numbers of the lines in view, moved to match the text area's scroll position.
   renderGutter() {
-    const lineHeight = parseFloat(getComputedStyle(this.source).lineHeight) || 17;
+    const lineHeight = this.lineHeight();
     const top = this.source.scrollTop;
     const first = Math.max(0, Math.floor(top / lineHeight) - 1);
     const last = Math.min(this.lineCount, first + Math.ceil(this.source.clientHeight / lineHeight) + 3);
@@ -255,8 +305,10 @@ export class Editor {
     this.gutterLines.replaceChildren(...parts);
   }
 
-  renderRuler(lines, current) {
-    const layout = lineLayout(lines[current] ?? '', pictureRows(lines)[current] ?? null);
+  renderRuler(current) {
+    const laidOut = this.layout();
+    laidOut.pictureRows ??= pictureRows(laidOut.lines);
+    const layout = lineLayout(laidOut.lines[current] ?? '', laidOut.pictureRows[current] ?? null);
     const parts = [];
     let column = 0;
     for (const [first, last, label] of layout.fields) {
@@ -304,7 +356,7 @@ export class Editor {
 
   // The underlines of the lines in view, in a copy of their text behind the text area.
   renderMarks(first, last, lineHeight) {
-    const lines = this.source.value.split('\n');
+    const { lines } = this.layout();
     const byLine = new Map();
     for (const d of this.diagnostics) {
       if (!d.line || d.line <= first || d.line > last) continue;

@@ -40,6 +40,27 @@ export async function share(text, name) {
   return link;
 }
 
+// The HTML that shows the scene in another page (an iframe of the page in embed mode),
+// on the clipboard and in the message; the snippet is returned.
+export async function embed(text, label) {
+  const link = linkFor(await encodeScene(text));
+  if (link.length > kMaxLinkLength) {
+    showMessage(`The scene is too long for a link (${link.length} characters), so it cannot be embedded.`);
+    return null;
+  }
+  const source = link.replace('#scene=', '#embed&scene=');
+  const title = `smokedots: ${label}`.replace(/[&<>"]/g, (c) => `&#${c.charCodeAt(0)};`);
+  const snippet = `<iframe src="${source.replace(/&/g, '&amp;')}" width="640" height="480" title="${title}" `
+    + 'style="border:0" allow="fullscreen"></iframe>';
+  let copied = false;
+  try {
+    await navigator.clipboard.writeText(snippet);
+    copied = true;
+  } catch {}
+  showMessage(`${copied ? 'On the clipboard, to paste' : 'To copy'} into another page: ${snippet}`, 'info');
+  return snippet;
+}
+
 // A scene file's text, or null (and a message) when it is too large to be one.
 export async function sceneFileText(file) {
   if (file.size > kMostSceneFileBytes) {

@@ -67,16 +67,18 @@ export class Scenes {
   }
 
   // The text into the editor without a run; undoable as Ctrl+Z in the editor.
-  // draftKey: where its edits are kept (default: a bundled scene's name; a scene of
-  // one's own by its text, so that the same link or file finds its draft again).
+  // Returns whether Ctrl+Z brings the text before it back. draftKey: where its edits are
+  // kept (default: a bundled scene's name; a scene of one's own by its text, so that the
+  // same link or file finds its draft again).
   put(text, name, { undoable = false, draftKey = null } = {}) {
     this.name = name;
     this.draftKey = draftKey ?? (this.bundled.includes(name) ? name : ownKey(`${name}\n${text}`));
     const shown = toEditor(text);
     ({ lineEnd: this.lineEnd, mark: this.returnMark } = shown);
-    this.editor.setText(shown.text, { undoable });
+    const undone = this.editor.setText(shown.text, { undoable });
     this.edited = false;
     this.refresh();
+    return undone;
   }
 
   // Typing in the editor: the text is an edit, kept as a draft after a pause.
@@ -96,12 +98,12 @@ export class Scenes {
       this.draftTimer = null;
       kept = saveDraft(replaced, this.editorScene());
     }
-    this.put(text, name, { undoable: this.edited, draftKey });
+    const undone = this.put(text, name, { undoable: this.edited, draftKey });
     const run = this.run(text, options);
     if (replaced) {
       const back = kept ? { label: 'Bring my edit back', run: () => this.restoreDraft(replaced) } : null;
-      showMessage(`Your edit of ${sceneLabel(replaced)} was replaced: Ctrl+Z in the editor brings it back, and ${keptWhere(replaced, kept)}.`,
-        'info', back);
+      const undo = undone ? ': Ctrl+Z in the editor brings it back, and ' : '; ';
+      showMessage(`Your edit of ${sceneLabel(replaced)} was replaced${undo}${keptWhere(replaced, kept)}.`, 'info', back);
     } else {
       this.offerDraft(this.draftKey, text);
     }

@@ -14,11 +14,12 @@ export class ShowView {
   // elements: { show, screen, caption, record }; sceneName() names the scene on show;
   // runAgain(text, { name, autoplay, startFrame, seek }) runs a scene on the page;
   // askFirst(frame, go) asks before a seek far into the show (go() seeks); onRead(run) once a run has read its scene without a stop; onStopped(run) when it ended
-  // with another status than 0; onFailed(what) when it could not run.
+  // with another status than 0; onFailed(what) when it could not run; onState(state) after
+  // each change of what the show is doing.
   constructor({ workers, player, textScreen, consoleLog, elements, sceneName, runAgain, askFirst, onRead, onStopped,
-    onFailed, onRecorded }) {
+    onFailed, onRecorded, onState = () => {} }) {
     Object.assign(this, { workers, player, textScreen, consoleLog, elements, sceneName, runAgain, askFirst, onRead,
-      onStopped, onFailed, onRecorded });
+      onStopped, onFailed, onRecorded, onState });
     this.active = null;
     this.nextRunId = 1;
     this.framesPresented = 0;
@@ -71,6 +72,7 @@ export class ShowView {
     this.player.waiting = state === 'waiting';
     this.player.render();
     this.elements.show.dataset.state = state;
+    this.onState(state);
   }
 
   // A new run of sceneBytes (text: the same as a string, for Restart and Seek); the run
