@@ -38,13 +38,13 @@ for (let i = 0; i < lines.length;) {
   } else if (line.startsWith('```')) {
     const block = [];
     for (i += 1; i < lines.length && !lines[i].startsWith('```'); i += 1) block.push(lines[i]);
-    html.push(`<pre><code>${escaped(block.join('\n'))}</code></pre>`);
+    html.push(`<pre tabindex="0"><code>${escaped(block.join('\n'))}</code></pre>`);
     i += 1;
   } else if (line.startsWith('    ')) {
     const block = [];
     for (; i < lines.length && (lines[i].startsWith('    ') || lines[i] === ''); i += 1) block.push(lines[i].slice(4));
     while (block.length && block[block.length - 1] === '') block.pop();
-    html.push(`<pre><code>${escaped(block.join('\n'))}</code></pre>`);
+    html.push(`<pre tabindex="0"><code>${escaped(block.join('\n'))}</code></pre>`);
   } else if (line.startsWith('|')) {
     const rows = [];
     for (; i < lines.length && lines[i].startsWith('|'); i += 1) rows.push(cells(lines[i]));

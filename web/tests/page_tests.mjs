@@ -8,6 +8,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { check, checkEqual, launchChromium, nativeShow, pngRgb, runTests, serve } from './support.mjs';
 import * as use from './page_use_tests.mjs';
+import * as maker from './page_maker_tests.mjs';
 import { studioTests } from './studio_tests.mjs';
 import { makerTests } from './maker_tests.mjs';
 
@@ -451,6 +452,12 @@ try {
     ['findings are underlined, reached with F8 and Shift+F8 and shown on hover', use.findingsAreUnderlined(session)],
     ['the gallery shows every bundled scene with its description and frame 300', use.theGalleryShowsEveryScene(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
+    ['a 245 KB paste arrives whole and its gutter stays on its lines', maker.aLongPasteStaysInStep(session)],
+    ['a hidden tab pauses the show and plays it again when seen', maker.aHiddenTabPausesTheShow(session)],
+    ['a link or a seek at frame 1 holds the native frame 1; a far frame is asked for', maker.frameOneIsAFrame(session)],
+    ['Embed copies an iframe; the embed shows a poster at rest and keeps a heading', maker.embedShowsAPoster(session)],
+    ['a .scene dropped on the page opens, an image dropped on the grid is imported', maker.droppedFilesOpen(session)],
+    ['the first visit has a hint and the scene format page, kept offline', maker.firstVisitHelps(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
     ...makerTests(session),
   ]);
