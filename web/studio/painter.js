@@ -31,7 +31,7 @@ export class Painter {
       title: 'Paint both halves at once, mirrored left to right', onclick: () => this.toggleMirror() });
     this.grid = el('div', { role: 'grid', className: 'picture-grid', tabindex: '0',
       'aria-label': 'Picture, 25 by 25 cells: arrow keys move, Space switches a dot, Shift+arrows draw' });
-    this.boundsNote = el('p', { className: 'studio-note bounds-note' });
+    this.boundsNote = el('p', { className: 'bounds-note' });
     this.cellElements = [];
     for (let y = 0; y < kSide; y += 1) {
       const row = el('div', { role: 'row' });
@@ -82,7 +82,7 @@ export class Painter {
         button('Invert', 'Dots where there are none, and none where there are', () => this.edit(inverted(this.cells))),
         button('Flip', 'Mirror the picture left to right', () => this.edit(mirrored(this.cells)))),
       el('div', { className: 'studio-row', role: 'group', 'aria-label': 'Shift the picture by one cell' },
-        el('span', { className: 'studio-note', 'aria-hidden': 'true', text: 'Shift by a cell' }),
+        el('span', { className: 'shift-label', 'aria-hidden': 'true', text: 'Shift by a cell' }),
         button('←', 'Shift left by one cell', () => this.edit(shifted(this.cells, -1, 0))),
         button('↑', 'Shift up by one cell', () => this.edit(shifted(this.cells, 0, -1))),
         button('↓', 'Shift down by one cell', () => this.edit(shifted(this.cells, 0, 1))),
