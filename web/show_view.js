@@ -5,10 +5,11 @@
 // The run itself is computed and drawn in the show's worker (show_client.js).
 import { recordingSupported } from './recorder.js';
 
-// The frames a seek computes without asking: about a minute of unseen frames at the pace
-// they are computed here (docs/performance.md).
+// The frames a seek computes without asking: under a minute of unseen frames at the pace
+// they are computed in the page (about 110,000 a second on a fast machine, see
+// docs/performance.md), a minute or two on a slower one.
 export const kFramesWithoutAsking = 5_000_000;
-export const kUnseenFramesPerSecond = 85_000;
+export const kUnseenFramesPerSecond = 110_000;
 
 export class ShowView {
   // elements: { show, screen, caption, record }; sceneName() names the scene on show;
