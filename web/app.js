@@ -27,7 +27,15 @@ const $ = (id) => document.getElementById(id);
 const kCheckDelayMs = 400;
 const kDraftDelayMs = 300;
 
-const workers = new ShowWorkers($('screen'));
+// The show's workers; a browser without them can still edit and share scenes.
+let workers;
+let noShow = null;  // why the show cannot run in this browser
+try {
+  workers = new ShowWorkers($('screen'));
+} catch (error) {
+  noShow = error;
+  workers = { call: () => Promise.reject(error), post: () => {} };
+}
 useWorkers(workers);
 const editor = new Editor({
   source: $('source'),
@@ -317,7 +325,7 @@ async function start() {
   if ('serviceWorker' in navigator && /^https?:$/.test(location.protocol) && !globalThis.smokedotsInline) {
     navigator.serviceWorker.register('sw.js').catch((error) => console.warn('smokedots: no offline copy:', error));
   }
-  workers.call('preload').catch((error) => showMessage(`The show's module cannot be loaded: ${error.message}`));
+  if (!noShow) workers.call('preload').catch((error) => showMessage(`The show's module cannot be loaded: ${error.message}`));
   let names = [];
   try {
     names = JSON.parse(await siteText('scenes/index.json'));
@@ -335,6 +343,7 @@ async function start() {
     const mine = ownDrafts()[0];
     if (mine && !draftOf(kDefaultScene)) scenes.offerDraft(mine.key, '');
   }
+  if (noShow) showMessage(`The show cannot run here: ${noShow.message}. The editor and Share still work.`);
 }
 
 window.smokedotsPage = testHooks({ show, player, scenes, editor, gallery, workers, studio, run, share: shareScene,

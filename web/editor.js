@@ -39,7 +39,18 @@ export class Editor {
     this.currentLine = -1;
     scale.textContent = rulerScale();
     const update = () => this.update();
-    for (const event of ['input', 'keyup', 'click', 'select', 'focus']) source.addEventListener(event, update);
+    for (const event of ['keyup', 'click', 'select', 'focus']) source.addEventListener(event, update);
+    // After an edit, the gutter, the ruler and the underlines are drawn with the next
+    // frame: reading the text area's new layout within the edit's own task would lay out
+    // a long text there, on top of the edit (a paste of 245 KB: 270 ms in one task).
+    source.addEventListener('input', () => {
+      if (this.updatePending) return;
+      this.updatePending = true;
+      requestAnimationFrame(() => {
+        this.updatePending = false;
+        this.update();
+      });
+    });
     document.addEventListener('selectionchange', () => {
       if (document.activeElement === source) update();
     });

@@ -1,5 +1,6 @@
-// One run of the show, in a worker of the page (show_service.js): a fresh instance of the WebAssembly module (compiled once per page)
-// with the scene written into its in-memory file system and the program started on it,
+// One run of the show, in a worker of the page (show_service.js): a fresh instance of
+// the WebAssembly module (compiled once per worker) with the scene written into its
+// in-memory file system and the program started on it,
 // exactly as the command line would. The host object receives everything the run shows;
 // retiring it ends the run within a frame (the run then finds a key waiting and its output
 // goes nowhere), so Run can start another at any time.

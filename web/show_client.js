@@ -16,6 +16,9 @@ function spawn() {
 export class ShowWorkers {
   // canvas: the screen's canvas, drawn from now on by the show's worker only.
   constructor(canvas) {
+    if (typeof canvas.transferControlToOffscreen !== 'function') {
+      throw new Error('this browser cannot draw the show from a worker (no OffscreenCanvas)');
+    }
     this.show = spawn();
     this.tools = spawn();
     this.pending = new Map();

@@ -6,8 +6,8 @@
 // end). The page starts two of these workers: one for the show, one for the calls, so
 // that a check or a thumbnail never holds up a frame.
 //
-// Page to worker: { type: 'canvas', canvas }, { type: 'run', id, sceneBytes, name, fps,
-// frames, startFrame, autostart, paused }, { type: 'key', id }, { type: 'paused', paused },
+// Page to worker: { type: 'canvas', canvas, timeOrigin }, { type: 'run', id, sceneBytes,
+// name, fps, frames, startFrame, autostart, paused }, { type: 'key', id }, { type: 'paused', paused },
 // { type: 'release', id, step }, { type: 'retire', id }, { type: 'record', seconds, name },
 // { type: 'call', callId, name, args }. Worker to page: the run's events, each with the
 // run's id ('write', 'cursor', 'clear', 'error', 'read', 'waiting', 'keyTaken',
@@ -245,7 +245,6 @@ export function serveShow(port) {
       screen = new Screen(canvas);
       pageOrigin = timeOrigin;
     },
-    origin: ({ timeOrigin }) => { pageOrigin = timeOrigin; },
     run,
     key: ({ id }) => { if (active?.id === id) active.addKey(); },
     paused: ({ paused: held }) => {

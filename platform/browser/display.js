@@ -64,12 +64,24 @@ mergeInto(LibraryManager.library, {
     return host && host.frameHeld() ? 1 : 0;
   },
 
-  smokedots_wait_for_release__deps: ['$smokedotsHost', '$callUserCallback'],
+  // The module's monotonic clock leaves out the time the page's player held the show
+  // (paused, in a hidden tab, or waiting for a recording to catch up): the report's rate
+  // counts only the time the show was shown, and its pace starts again where it stopped.
+  $smokedotsHeld: {ms: 0},
+  emscripten_get_now__deps: ['$smokedotsHeld'],
+  emscripten_get_now__postset: '',
+  emscripten_get_now: function () {
+    return performance.now() - smokedotsHeld.ms;
+  },
+
+  smokedots_wait_for_release__deps: ['$smokedotsHost', '$callUserCallback', '$smokedotsHeld'],
   smokedots_wait_for_release: function () {
     Asyncify.handleSleep(function (wakeUp) {
       var host = smokedotsHost();
       if (!host) return wakeUp();
+      var heldSince = performance.now();
       host.whenReleased(function () {
+        smokedotsHeld.ms += performance.now() - heldSince;
         callUserCallback(wakeUp);
       });
     });

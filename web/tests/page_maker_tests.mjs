@@ -51,7 +51,8 @@ export function aLongPasteStaysInStep(s) {
 }
 
 // A show playing in a tab that another tab hides is paused there, at its frame, and plays
-// again when its tab is seen; a show paused by the person stays paused.
+// again when its tab is seen; a show paused by the person stays paused. The report's rate
+// leaves the paused time out: about 70 frames a second, not the frames over the whole time.
 export function aHiddenTabPausesTheShow(s) {
   return async () => {
     const page = await s.openPage();
@@ -64,10 +65,10 @@ export function aHiddenTabPausesTheShow(s) {
     await s.waitFor(page, () => window.smokedotsPage.state().show === 'paused');
     await pause(100);  // a frame already computed may still be shown
     const held = (await s.state(page)).frame;
-    await pause(300);
+    await pause(2000);
     checkEqual((await s.state(page)).frame, held, 'the hidden show stays at its frame');
     await page.bringToFront();
-    await s.waitFor(page, (f) => window.smokedotsPage.state().frame > f + 5, held);
+    await s.waitFor(page, (f) => window.smokedotsPage.state().frame > f + 70, held);
     checkEqual((await s.state(page)).show, 'playing', 'the show plays again when seen');
     await page.keyboard.press('Space');
     await s.waitFor(page, () => window.smokedotsPage.state().show === 'paused');
@@ -75,6 +76,10 @@ export function aHiddenTabPausesTheShow(s) {
     await page.bringToFront();
     await pause(300);
     checkEqual((await s.state(page)).show, 'paused', 'a show the person paused stays paused');
+    await page.keyboard.press('KeyQ');
+    await s.waitForEnd(page);
+    const rate = Number(/(\d+\.\d{6})high:/.exec((await s.state(page)).stdout)?.[1]);
+    check(rate > 50 && rate < 90, `the report says ${rate} frames a second over the time shown`);
     await other.close();
     await s.closePage(page);
   };
@@ -222,5 +227,23 @@ export function firstVisitHelps(s) {
     await checkAxe(formatPage, 'the scene format page');
     await formatPage.close();
     await s.closePage(page);
+  };
+}
+
+// A browser that cannot hand the canvas to a worker gets the editor and a message saying
+// why the show does not run, not a broken page.
+export function noOffscreenCanvasSaysSo(s) {
+  return async () => {
+    const page = await s.browser.newPage();
+    const errors = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.evaluateOnNewDocument(() => { delete HTMLCanvasElement.prototype.transferControlToOffscreen; });
+    await page.goto(s.server.url);
+    await page.evaluate(() => window.smokedotsPage.ready);
+    check(/The show cannot run here: .*OffscreenCanvas/.test(await page.evaluate(() => window.smokedotsPage.message())),
+      'the message says why the show does not run');
+    check((await page.evaluate(() => window.smokedotsPage.editorText())).startsWith('# galaxy'), 'the editor has galaxy');
+    checkEqual(errors.join('; '), '', 'JavaScript errors');
+    await page.close();
   };
 }

@@ -458,6 +458,7 @@ try {
     ['Embed copies an iframe; the embed shows a poster at rest and keeps a heading', maker.embedShowsAPoster(session)],
     ['a .scene dropped on the page opens, an image dropped on the grid is imported', maker.droppedFilesOpen(session)],
     ['the first visit has a hint and the scene format page, kept offline', maker.firstVisitHelps(session)],
+    ['without OffscreenCanvas the editor works and a message says why the show does not', maker.noOffscreenCanvasSaysSo(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
     ...makerTests(session),
   ]);
