@@ -3,7 +3,8 @@
 // and fullscreen, put together. Nothing moves the focus but the user and the Run button,
 // which takes it to the show.
 import { ConsoleLog } from './console_log.js';
-import { draftOf } from './drafts.js';
+import { draftOf, ownDrafts } from './drafts.js';
+import { MyScenes } from './my_scenes.js';
 import { Editor } from './editor.js';
 import { Findings } from './findings.js';
 import { Gallery, kThumbnailFrame } from './gallery.js';
@@ -101,7 +102,7 @@ function reportFailure(stopped) {
 // frame (it starts without a key, at its first frame too), checkDelayMs: when the scene
 // checker looks at the editor (the studio lets the first frames come first).
 function run(text = scenes.editorScene(), { fps = 70, frames = -1, startFrame = 0, autoplay = false, seek = false,
-  name = scenes.name, checkDelayMs = 0 } = {}) {
+  name = scenes.name, checkDelayMs = 0, quiet = false } = {}) {
   const tooLarge = sceneTooLarge(text);
   if (tooLarge) {
     showMessage(`The scene is too large to run (${tooLarge}).`);
@@ -112,7 +113,7 @@ function run(text = scenes.editorScene(), { fps = 70, frames = -1, startFrame = 
   findings.runStarts();
   findings.check({ delayMs: checkDelayMs });
   const started = show.start({ sceneBytes, text, name, fps, frames, startFrame,
-    autostart: autoplay || seek || startFrame > 0 });
+    autostart: autoplay || seek || startFrame > 0, quiet });
   document.title = `smokedots - ${name}`;  // as the window is titled
   return started;
 }
@@ -120,7 +121,10 @@ function run(text = scenes.editorScene(), { fps = 70, frames = -1, startFrame = 
 // studio: a change made with the studio's controls runs the show again. A show under way
 // goes on from the frame on the screen, shown again as the change makes it (from the first
 // frame when the scene's structure changed), paused or playing as the player was;
-// otherwise the new run waits for its start key as usual.
+// otherwise the new run waits for its start key as usual. A run the studio started for a
+// show under way is one too before its first frame (changes come faster than frames), and
+// goes on from the same frame. The console log is not read again (quiet).
+let studioRun = null;
 studio = mountStudio({
   container: $('studio'),
   source: $('source'),
@@ -128,13 +132,20 @@ studio = mountStudio({
   live: {
     rerun({ fromStart }) {
       const before = show.active;
-      const showing = Boolean(before && before.graphics && !before.ended && !before.retired);
-      const startFrame = showing && !fromStart ? Math.max(0, player.frame - 1) : 0;
+      const starting = before === studioRun && before && !before.graphics;
+      const showing = Boolean(before && (before.graphics || starting) && !before.ended && !before.retired);
+      const frameReached = starting ? before.studioStartFrame : Math.max(0, player.frame - 1);
+      const startFrame = showing && !fromStart ? frameReached : 0;
       // The check waits as it does while typing, so that it does not delay the first frame.
-      run(scenes.editorScene(), { autoplay: showing, startFrame, checkDelayMs: kCheckDelayMs });
+      const started = run(scenes.editorScene(), { autoplay: showing, startFrame, checkDelayMs: kCheckDelayMs, quiet: true });
+      studioRun = showing ? started : null;
+      if (started) started.studioStartFrame = startFrame;
     },
+    // "New scene": a scene of one's own, kept under a key of its own.
+    newScene: (text) => scenes.openNew(text),
   },
 });
+editor.fixFor = (finding) => studio.fixFor(finding);
 
 // A link at a frame shows that frame, held there unless it asks to play; a frame far into
 // the show waits to be asked for, the scene at its start meanwhile.
@@ -269,6 +280,9 @@ window.addEventListener('hashchange', () => {
   scenes.openFragment({ linkOptions });
 });
 
+// My scenes: the drafts of one's own scenes, to open, rename and delete.
+new MyScenes({ details: $('my-scenes'), list: $('my-scenes-list'), open: (key) => scenes.restoreDraft(key) });
+
 const gallery = new Gallery({ details: $('gallery'), list: $('gallery-list'), fetchScene, workers,
   choose: (name) => scenes.chooseBundled(name) });
 
@@ -319,13 +333,15 @@ async function start() {
     showMessage(`The list of scenes cannot be loaded: ${error.message}`);
   }
   gallery.show(names);
+  scenes.bundled = names;
   const menu = $('scenes');
   menu.append(new Option('(edited)', ''), ...names.map((name) => new Option(name.replace(/\.scene$/, ''), name)));
   const bundled = () => scenes.chooseBundled(names.includes(kDefaultScene) ? kDefaultScene : names[0]);
   if (!(await scenes.openFragment({ fallback: bundled, linkOptions }))) {
     await bundled();
     // A scene of one's own kept from an earlier visit is offered first.
-    if (draftOf(kEditedName) && !draftOf(kDefaultScene)) scenes.offerDraft(kEditedName, '');
+    const mine = ownDrafts()[0];
+    if (mine && !draftOf(kDefaultScene)) scenes.offerDraft(mine.key, '');
   }
   if (noShow) showMessage(`The show cannot run here: ${noShow.message}. The editor and Share still work.`);
 }

@@ -7,6 +7,7 @@
 import { lineLayout, pictureRows } from './scene_layout.js';
 
 const kRulerColumns = 130;
+const kAnnounceAfterMs = 1000;  // findings said once the list has stood still this long
 // Pasted text from this length on goes in at the caret (see the paste handler).
 const kLongPaste = 16384;
 // The browser's insertText command takes time growing with the square of the text's
@@ -140,6 +141,8 @@ export class Editor {
   // severity ('error' or 'warning') }]
   setDiagnostics(diagnostics) {
     this.diagnostics = diagnostics;
+    this.announceFindings();
+    const kept = this.findingFocus();
     this.diagnosticsList.replaceChildren(
       ...diagnostics.map((d) => {
         const item = document.createElement('li');
@@ -147,8 +150,14 @@ export class Editor {
         // As a compiler says it: line and column counted from 1.
         const where = d.line ? `${d.line}:${d.column != null ? `${d.column}:` : ''} ` : '';
         const text = `${where}${d.severity}: ${d.message}`;
+        // A finding with a known fix (fixFor, set by the studio) has a button that writes it.
+        const fix = this.fixFor?.(d);
+        const fixButton = fix && Object.assign(document.createElement('button'), { type: 'button', className: 'finding-fix',
+          textContent: fix.label });
+        fixButton?.addEventListener('click', fix.run);
         if (!d.line) {
           item.textContent = text;
+          if (fixButton) item.append(' ', fixButton);
           return item;
         }
         // A button, so that the keyboard reaches it too: it takes the caret to the place.
@@ -158,10 +167,37 @@ export class Editor {
         button.textContent = text;
         button.addEventListener('click', () => this.goToLine(d.line, (d.column ?? 1) - 1));
         item.append(button);
+        if (fixButton) item.append(' ', fixButton);
         return item;
       }),
     );
+    this.restoreFindingFocus(kept);
     this.update(true);
+  }
+
+  // A rebuilt list keeps the focus it held: on the button at the same place (a fix that
+  // was written is gone), or on the list itself while it has fewer buttons (a run clears
+  // it until the checker answers), until the person moves it.
+  findingFocus() {
+    const active = document.activeElement;
+    const list = this.diagnosticsList;
+    if (active === list) return this.findingFocusIndex ?? null;
+    this.findingFocusIndex = null;
+    return list.contains(active) ? [...list.querySelectorAll('button')].indexOf(active) : null;
+  }
+
+  restoreFindingFocus(index) {
+    if (index === null || index < 0) return;
+    const buttons = [...this.diagnosticsList.querySelectorAll('button')];
+    const target = buttons[Math.min(index, buttons.length - 1)];
+    if (target) {
+      target.focus({ preventScroll: true });
+      this.findingFocusIndex = null;
+    } else {
+      this.diagnosticsList.tabIndex = -1;
+      this.diagnosticsList.focus({ preventScroll: true });
+      this.findingFocusIndex = index;
+    }
   }
 
   // [first, end) columns (from 0) a finding underlines on its line's text.
@@ -305,6 +341,22 @@ export class Editor {
 
   sayRuler() {
     this.say(this.rulerSpoken ?? '');
+  }
+
+  // New findings are said once, politely, when the list has stood still for a moment (a
+  // run clears it until the checker answers): "2 findings; new: MESSAGE", or "No findings"
+  // when the last ones are gone. The same findings found again are not said again.
+  announceFindings() {
+    clearTimeout(this.announceTimer);
+    this.announceTimer = setTimeout(() => {
+      const messages = new Set(this.diagnostics.map((d) => d.message));
+      const said = this.saidFindings ?? new Set();
+      const fresh = [...messages].filter((m) => !said.has(m));
+      this.saidFindings = messages;
+      const count = this.diagnostics.length;
+      if (fresh.length) this.say(`${count} finding${count === 1 ? '' : 's'}; new: ${fresh[0]}`);
+      else if (count === 0 && said.size) this.say('No findings.');
+    }, kAnnounceAfterMs);
   }
 
   say(words) {

@@ -1,5 +1,6 @@
 // What the page's own browser tests read and drive, and what the scene studio builds on
 // (window.smokedotsPage); the page keeps it.
+import { ownKey } from './drafts.js';
 import { toEditor } from './line_ends.js';
 import { messageText } from './page_message.js';
 import { sceneTooLarge } from './share.js';
@@ -40,7 +41,8 @@ export function testHooks({ show, player, scenes, editor, gallery, workers, stud
       if (!sceneTooLarge(text)) {
         scenes.edited = false;
         const shown = toEditor(text);
-        scenes.lineEnd = shown.lineEnd;
+        ({ lineEnd: scenes.lineEnd, mark: scenes.returnMark } = shown);
+        scenes.draftKey = ownKey(`${editedName}\n${text}`);
         editor.setText(shown.text);
         studio.refresh();
       }

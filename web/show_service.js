@@ -224,6 +224,12 @@ export function serveShow(port) {
       module.FS.writeFile(kSceneFile, sceneBytes);
       return JSON.parse(module.ccall('smokedots_screen_reach', 'string', ['string'], [kSceneFile]));
     },
+    // studio: the painter's cells whose dots leave the screen (studio_export.cpp).
+    async cellReach({ sceneBytes }) {
+      const module = await studio();
+      module.FS.writeFile(kSceneFile, sceneBytes);
+      return module.ccall('smokedots_cell_reach', 'string', ['string'], [kSceneFile]);
+    },
   };
 
   async function call({ callId, name, args }) {

@@ -54,7 +54,7 @@ export class ShowView {
     const state = this.state();
     const scene = this.sceneName().replace(/\.scene$/, '');
     const captions = {
-      waiting: 'Click here, tap or press a key to start the show',
+      waiting: 'Click or tap here to start the show; a key starts it once the show has the focus (Tab to it)',
       stopped: 'The scene stopped: see the message and the editor',
     };
     const caption = this.elements.caption;
@@ -79,10 +79,13 @@ export class ShowView {
   // A new run of sceneBytes (text: the same as a string, for Restart and Seek); the run
   // before it ends at once. fps and frames as --fps and --frames, startFrame as
   // --start-frame, autostart: without waiting for a key.
-  start({ sceneBytes, text, name, fps, frames, startFrame, autostart }) {
+  // quiet (the studio's runs of a changed scene): the console log for screen readers keeps
+  // the lines it has and takes none of the run's text before its graphics begin (the
+  // same script read again), only its errors and what comes after.
+  start({ sceneBytes, text, name, fps, frames, startFrame, autostart, quiet = false }) {
     if (this.active) this.active.retire();
     this.textScreen.reset();
-    this.consoleLog.reset();
+    if (!quiet) this.consoleLog.reset();
     this.framesPresented = 0;
     const workers = this.workers;
     const run = {
@@ -97,6 +100,7 @@ export class ShowView {
       stdout: [],  // the bytes written, in chunks
       stdoutLength: 0,
       errors: [],
+      quiet,
       addKey: () => workers.post({ type: 'key', id: run.id }),
       release: ({ step = false } = {}) => workers.post({ type: 'release', id: run.id, step }),
       retire() {
@@ -121,10 +125,10 @@ export class ShowView {
         run.stdout.push(message.bytes);
         run.stdoutLength += message.bytes.length;
         this.textScreen.write(message.bytes);
-        this.consoleLog.write(message.bytes);
+        if (!run.quiet) this.consoleLog.write(message.bytes);
         break;
       case 'cursor':
-        this.consoleLog.flush();  // text placed elsewhere on the screen is a line of its own
+        if (!run.quiet) this.consoleLog.flush();  // text placed elsewhere on the screen is a line of its own
         this.textScreen.setCursor(message.column, message.row);
         break;
       case 'clear':
@@ -150,6 +154,7 @@ export class ShowView {
         break;
       case 'graphics':
         run.graphics = message.on;
+        if (message.on) run.quiet = false;
         this.render();
         break;
       case 'present':

@@ -14,6 +14,12 @@
 // "outside" holds each distinct spot (16-bit screen coordinates) where a dot falls off
 // the drawn rectangle, at most kOutsideLimit of them per object.
 //
+// smokedots_cell_reach(path): for the painter's grid, which of a picture's 625 places
+// would put a dot off the drawn rectangle at some angle the scene's rotation reaches: 625
+// characters, '1' for such a place, '0' for one always on the screen, the place of
+// picture row r and column c at index 25 c + r (the painter's cells, upright as on the
+// screen); empty when the scene's settings cannot be read.
+//
 // The texts stay valid until the next call of the same function.
 #include <emscripten.h>
 
@@ -140,4 +146,34 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* smokedots_screen_reach(const char* p
     }
     json += "]}";
     return json.c_str();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE const char* smokedots_cell_reach(const char* path) {
+    constexpr int kSide = 25;
+    constexpr int kGridStep = 10, kGridHalfSpan = 120;  // as the picture reader places dots
+    static std::string cells;
+    cells.clear();
+    const SceneReading reading = readSceneObserved(path);
+    if (!reading.scene) return cells.c_str();
+    const std::vector<SceneSettings> steps = reachedAngles(reading.scene->settings);
+    cells.assign(kSide * kSide, '0');
+    for (const SceneSettings& step : steps) {
+        SceneSettings turned = step;
+        ShowState state;
+        const Wobble wobble = frameWobble(turned);
+        for (int row = 0; row < kSide; ++row) {
+            for (int column = 0; column < kSide; ++column) {
+                char& cell = cells[static_cast<std::size_t>(column * kSide + row)];
+                if (cell == '1') continue;
+                PointList list;
+                toScreen(
+                    projectPoint(turned, state,
+                                 static_cast<std::int16_t>(kGridStep * row - kGridHalfSpan),
+                                 static_cast<std::int16_t>(kGridHalfSpan - kGridStep * column), 0),
+                    turned, wobble, list);
+                if (list.count == 0) cell = '1';
+            }
+        }
+    }
+    return cells.c_str();
 }

@@ -24,6 +24,26 @@ export function screenReach(sceneBytes) {
   return workers.call('screenReach', { sceneBytes });
 }
 
+// The most pixels --picture reads from an image, and its words when an image has more:
+// checked on the PNG's header before anything is decoded (the browser would decode
+// billions of pixels first, for seconds, and the module could not hold them).
+export const kMostImagePixels = 16_000_000;
+
+export function pngTooLarge(bytes) {
+  if (bytes.length < 24 || String.fromCharCode(...bytes.subarray(12, 16)) !== 'IHDR') return null;
+  const view = new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength);
+  const width = view.getUint32(16);
+  const height = view.getUint32(20);
+  if (width * height <= kMostImagePixels) return null;
+  return `the image is ${width}x${height} pixels; at most 16 million can be read`;
+}
+
+// The painter's 625 cells, '1' where a dot would leave the screen at some angle of the
+// scene's turn (empty when the scene cannot be read).
+export function cellReach(sceneBytes) {
+  return workers.call('cellReach', { sceneBytes });
+}
+
 // A PNG (or any image the browser reads) as grey and alpha bytes. The grey is the
 // luminance of the colours (Rec. 709 weights on linear light, as PNG readers convert
 // colour to grey); a grey image keeps its own values.

@@ -21,8 +21,9 @@ export class ObjectTable {
       el('h3', { id: 'studio-objects-title', text: 'Objects' }), this.count.element, this.table);
   }
 
-  move(order) {
-    this.studio.change(reorderObjects(this.studio.text, order));
+  // focus: where the moved row's control is afterwards.
+  move(order, focus = null) {
+    this.studio.change(reorderObjects(this.studio.text, order), { focus });
   }
 
   refresh(text) {
@@ -32,18 +33,14 @@ export class ObjectTable {
     const key = JSON.stringify(objects);
     if (key === this.shownKey) return;
     this.shownKey = key;
-    const focusedRow = this.body.contains(document.activeElement) ? document.activeElement.closest('tr') : null;
-    const focusedWhat = focusedRow ? [Number(focusedRow.dataset.position), document.activeElement.dataset.what] : null;
+    // The studio hands the focus of a replaced row's control to its twin (focus_keep.js).
     this.body.replaceChildren(...objects.map((object, position) => this.row(object, position, objects.length)));
-    if (focusedWhat) {
-      const row = this.body.rows[Math.min(focusedWhat[0], this.body.rows.length - 1)];
-      row?.querySelector(`[data-what="${focusedWhat[1]}"]`)?.focus();
-    }
   }
 
   row(object, position, length) {
     const setting = durationField(object.number);
     const duration = el('input', { type: 'number', min: setting.min, max: setting.max, step: 1, 'data-what': 'duration',
+      'data-focus': `object:${position}:duration`,
       'aria-label': `Frames object ${object.number} is shown (${setting.min}–${setting.max})`,
       value: object.duration ?? '' });
     duration.addEventListener('change', () => {
@@ -51,8 +48,9 @@ export class ObjectTable {
     });
     const moveButton = (what, label, direction) => el('button', { type: 'button', text: label, 'data-what': what,
       'aria-label': `Move object ${object.number} ${what}`, disabled: position + direction < 0 || position + direction >= length,
-      onclick: () => this.move(movedOrder(length, position, direction)) });
-    const row = el('tr', { draggable: 'true', tabindex: '-1' },
+      'data-focus': `object:${position}:${what}`,
+      onclick: () => this.move(movedOrder(length, position, direction), `object:${position + direction}:${what}`) });
+    const row = el('tr', { draggable: 'true', tabindex: '-1', 'data-focus': `object:${position}:row` },
       el('th', { scope: 'row', text: String(object.number) }),
       el('td', { text: object.dots === null ? 'no picture' : String(object.dots) }),
       el('td', {}, duration),
@@ -61,7 +59,11 @@ export class ObjectTable {
     row.addEventListener('keydown', (event) => {
       if (!event.altKey || (event.key !== 'ArrowUp' && event.key !== 'ArrowDown')) return;
       event.preventDefault();
-      this.move(movedOrder(length, position, event.key === 'ArrowUp' ? -1 : 1));
+      const direction = event.key === 'ArrowUp' ? -1 : 1;
+      if (position + direction >= 0 && position + direction < length) {
+        const what = event.target.dataset.focus?.split(':')[2] ?? 'row';
+        this.move(movedOrder(length, position, direction), `object:${position + direction}:${what}`);
+      }
     });
     row.addEventListener('dragstart', (event) => {
       event.dataTransfer.setData('text/x-smokedots-object', String(position));

@@ -1,7 +1,7 @@
 // The picture painter: the picture of one od block as a 25 x 25 grid, upright as the
 // dots appear on the screen. A click or drag sets or clears dots (what the first cell
-// becomes), Shift+drag draws a straight line, arrow keys move between cells and Space
-// or Enter switches one. The grid is an ARIA grid of 25 rows of 25 cells, each labelled
+// becomes), Shift+drag draws a straight line, arrow keys move between cells, Space
+// or Enter switches one and Shift+arrows draw dots along the way. The grid is an ARIA grid of 25 rows of 25 cells, each labelled
 // with its row, column and state; the grid holds the focus and names the active cell
 // (aria-activedescendant), so it is one stop for Tab and its cells are no separate
 // targets. Every change writes the whole od block.
@@ -10,10 +10,12 @@ import {
   cellsFromRows, cellsOfPicture, countCells, emptyCells, findPictures, freeObjectNumber, inverted,
   kMaxDots, kSide, lineCells, mirrored, shifted, writePicture,
 } from './picture.js';
-import { fieldById, readSetting, writeSetting } from './settings.js';
-import { blockFromImage, blockFromTextDrawing, imagePixels } from './module_calls.js';
+import { durationField, fieldById, readSetting, writeSetting } from './settings.js';
+import { durationForNew, templateSettings } from './template.js';
+import { blockFromImage, blockFromTextDrawing, cellReach, imagePixels, pngTooLarge } from './module_calls.js';
 
 const kNew = 'new';
+const kBoundsDelayMs = 150;
 
 export class Painter {
   constructor(studio) {
@@ -28,7 +30,8 @@ export class Painter {
     this.mirrorButton = el('button', { type: 'button', 'aria-pressed': 'false', text: 'Mirror',
       title: 'Paint both halves at once, mirrored left to right', onclick: () => this.toggleMirror() });
     this.grid = el('div', { role: 'grid', className: 'picture-grid', tabindex: '0',
-      'aria-label': 'Picture, 25 by 25 cells: arrow keys move, Space switches a dot' });
+      'aria-label': 'Picture, 25 by 25 cells: arrow keys move, Space switches a dot, Shift+arrows draw' });
+    this.boundsNote = el('p', { className: 'bounds-note' });
     this.cellElements = [];
     for (let y = 0; y < kSide; y += 1) {
       const row = el('div', { role: 'row' });
@@ -60,8 +63,9 @@ export class Painter {
       event.stopPropagation();
       this.importFile(file);
     });
-    // A button's name is its text; an arrow's is what it does.
-    const button = (text, title, action) => el('button', { type: 'button', text, title,
+    // A button's name is its text, its title says more; an arrow's name is what it does
+    // (no title then: it would be read again as its description).
+    const button = (text, title, action) => el('button', { type: 'button', text, title: /\w/.test(text) ? title : null,
       'aria-label': /\w/.test(text) ? null : title, onclick: action });
     this.fileInput = el('input', { type: 'file', accept: 'image/png,image/*,text/plain,.txt', hidden: true,
       'aria-label': 'Drawing to import', onchange: () => this.importFile() });
@@ -71,12 +75,14 @@ export class Painter {
       el('h3', { id: 'studio-painter-title', text: 'Picture' }),
       el('div', { className: 'studio-row' }, this.picker, this.count),
       this.grid,
+      this.boundsNote,
       el('div', { className: 'studio-row' },
         this.mirrorButton,
         button('Clear', 'Clear every dot', () => this.edit(emptyCells())),
         button('Invert', 'Dots where there are none, and none where there are', () => this.edit(inverted(this.cells))),
         button('Flip', 'Mirror the picture left to right', () => this.edit(mirrored(this.cells)))),
       el('div', { className: 'studio-row', role: 'group', 'aria-label': 'Shift the picture by one cell' },
+        el('span', { className: 'shift-label', 'aria-hidden': 'true', text: 'Shift by a cell' }),
         button('←', 'Shift left by one cell', () => this.edit(shifted(this.cells, -1, 0))),
         button('↑', 'Shift up by one cell', () => this.edit(shifted(this.cells, 0, -1))),
         button('↓', 'Shift down by one cell', () => this.edit(shifted(this.cells, 0, 1))),
@@ -102,6 +108,24 @@ export class Painter {
     }
     this.picker.value = this.selected;
     if (!this.drag) this.show(this.selected === kNew ? emptyCells() : cellsOfPicture(text, this.current()));
+    this.markScreenBounds(text);
+  }
+
+  // The cells whose dot would leave the screen at some angle of the scene's turn are
+  // marked (after a pause in the changes: the module computes them).
+  markScreenBounds(text) {
+    clearTimeout(this.boundsTimer);
+    const sequence = (this.boundsSequence = (this.boundsSequence ?? 0) + 1);
+    this.boundsTimer = setTimeout(async () => {
+      let outside = '';
+      try {
+        outside = await cellReach(new TextEncoder().encode(text));
+      } catch {}
+      if (sequence !== this.boundsSequence) return;
+      this.cellElements.forEach((cell, i) => cell.classList.toggle('outside', outside[i] === '1'));
+      const count = [...outside].filter((c) => c === '1').length;
+      this.boundsNote.textContent = count ? `Dots in the shaded cells leave the screen as the picture turns.` : '';
+    }, kBoundsDelayMs);
   }
 
   // The picture whose od line or rows hold line (an index), if any, becomes the one shown.
@@ -136,7 +160,9 @@ export class Painter {
       const label = `row ${Math.floor(i / kSide) + 1}, column ${(i % kSide) + 1}, ${on ? 'dot' : 'empty'}`;
       if (cell.getAttribute('aria-label') !== label) cell.setAttribute('aria-label', label);
     });
-    this.count.textContent = `${dots} of ${kMaxDots} dots${dots > kMaxDots ? ': too many, the show stops with status 5' : ''}`;
+    // Written only when it changes: each write is said again by a screen reader.
+    const count = `${dots} of ${kMaxDots} dots${dots > kMaxDots ? ': too many, the show stops with status 5' : ''}`;
+    if (this.count.textContent !== count) this.count.textContent = count;
     this.count.classList.toggle('over', dots > kMaxDots);
   }
 
@@ -149,10 +175,14 @@ export class Painter {
     let text = this.studio.text;
     let picture = null;
     if (this.selected === kNew) {
+      // Painting into an empty editor starts a scene that shows: skews, a palette, a turn.
+      if (text.trim() === '') text = templateSettings();
       const mode = readSetting(text, fieldById('m'));
       if (mode.fromDefault || mode.value !== 1) text = writeSetting(text, fieldById('m'), 1);
       const count = readSetting(text, fieldById('os'));
       if (count.fromDefault || count.value < number) text = writeSetting(text, fieldById('os'), number);
+      // A new picture is shown as long as the scene's last one (one frame without a line).
+      if (readSetting(text, durationField(number)).fromDefault) text = writeSetting(text, durationField(number), durationForNew(text));
       this.selected = String(number);
       this.chosenNew = false;
     } else {
@@ -179,7 +209,12 @@ export class Painter {
     if (focus) this.grid.focus({ preventScroll: true });
   }
 
+  // Arrows move, Space and Enter switch a dot, Shift+arrows draw dots as they move (the
+  // cell left and the cell reached). Alt, Meta and Ctrl with any key but Home and End
+  // are the browser's (Alt+Left goes back).
   key(event) {
+    if (event.altKey || event.metaKey) return;
+    if (event.ctrlKey && event.key !== 'Home' && event.key !== 'End') return;
     const x = this.focusIndex % kSide;
     const y = Math.floor(this.focusIndex / kSide);
     const moves = {
@@ -191,6 +226,12 @@ export class Painter {
       event.preventDefault();
       const [nx, ny] = moves[event.key];
       this.setFocusIndex(ny * kSide + nx);
+      if (event.shiftKey && event.key.startsWith('Arrow')) {
+        const cells = this.cells.slice();
+        this.withCell(cells, x, y, 1);
+        this.withCell(cells, nx, ny, 1);
+        if (cells.some((cell, i) => cell !== this.cells[i])) this.edit(cells);
+      }
     } else if (event.key === ' ' || event.key === 'Enter') {
       event.preventDefault();
       const cells = this.cells.slice();
@@ -252,8 +293,9 @@ export class Painter {
     const bytes = new Uint8Array(await file.arrayBuffer());
     const isPng = bytes.length >= 8 && bytes[0] === 0x89 && bytes[1] === 0x50 && bytes[2] === 0x4e && bytes[3] === 0x47;
     let result;
+    const tooLarge = isPng ? pngTooLarge(bytes) : null;
     try {
-      result = isPng
+      result = tooLarge ? { error: tooLarge } : isPng
         ? await blockFromImage(await imagePixels(new Blob([bytes])), number, this.invertImport.checked)
         : await blockFromTextDrawing(bytes, number);
     } catch (error) {

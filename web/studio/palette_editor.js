@@ -9,6 +9,9 @@ import {
   shownColour, sixBitOf,
 } from './palette.js';
 
+// A ramp's row on the strip: its segment and end handles are 24 px tall, for fingers.
+const kTrackRowPx = 28;
+
 export class PaletteEditor {
   constructor(studio) {
     this.studio = studio;
@@ -28,7 +31,8 @@ export class PaletteEditor {
       this.strip, this.track,
       el('p', { className: 'studio-note', text: 'A fresh dot fades (entry 255 down to the fade\'s floor, entry 1):' }),
       this.fade, this.table,
-      el('button', { type: 'button', text: 'Add ramp', onclick: () => this.studio.change(addRamp(this.studio.text)) }));
+      el('button', { type: 'button', text: 'Add ramp', 'data-focus': 'ramp:fallback',
+        onclick: () => this.studio.change(addRamp(this.studio.text)) }));
     this.track.addEventListener('pointerdown', (event) => this.pointerDown(event));
     this.track.addEventListener('pointermove', (event) => this.pointerMove(event));
     this.track.addEventListener('pointerup', () => this.pointerUp());
@@ -45,14 +49,8 @@ export class PaletteEditor {
     this.ramps = ramps;
     this.drawStrips(buildPalette(this.ramps));
     this.drawTrack(this.ramps);
-    const focused = this.body.contains(document.activeElement) ? document.activeElement : null;
-    const focusKey = focused ? [focused.closest('tr').dataset.index, focused.dataset.what] : null;
+    // The studio hands the focus of a replaced row's control to its twin (focus_keep.js).
     this.body.replaceChildren(...this.ramps.map((ramp, index) => this.row(ramp, index)));
-    if (focusKey) {
-      const target = this.body.querySelector(`tr[data-index="${focusKey[0]}"] [data-what="${focusKey[1]}"]`)
-        ?? this.body.querySelector(`[data-what="${focusKey[1]}"]`);
-      target?.focus();
-    }
   }
 
   drawStrips(palette) {
@@ -76,11 +74,11 @@ export class PaletteEditor {
       segment.dataset.index = String(index);
       segment.style.left = `${(first / kEntries) * 100}%`;
       segment.style.width = `${(Math.max(1, last - first + 1) / kEntries) * 100}%`;
-      segment.style.top = `${index * 10}px`;
+      segment.style.top = `${index * kTrackRowPx}px`;
       segment.style.background = `linear-gradient(to right, ${colourOf6(ramp.r0, ramp.g0, ramp.b0)}, ${colourOf6(ramp.r1, ramp.g1, ramp.b1)})`;
       return segment;
     }));
-    this.track.style.height = `${Math.max(1, ramps.length) * 10}px`;
+    this.track.style.height = `${Math.max(1, ramps.length) * kTrackRowPx}px`;
   }
 
   entryAt(event) {
@@ -129,13 +127,14 @@ export class PaletteEditor {
     const change = (fields) => this.studio.change(changeRamp(this.studio.text, index, fields));
     const entry = (what, label) => {
       const input = el('input', { type: 'number', min: 0, max: 255, step: 1, value: ramp[what], 'data-what': what,
-        'aria-label': `Ramp ${index + 1}: ${label} entry (0–255)` });
+        'data-focus': `ramp:${index}:${what}`, 'aria-label': `Ramp ${index + 1}: ${label} entry (0–255)` });
       input.addEventListener('change', () => { if (input.value !== '') change({ [what]: Number(input.value) }); });
       return input;
     };
     const colour = (end, label) => {
       const [r, g, b] = end === 0 ? [ramp.r0, ramp.g0, ramp.b0] : [ramp.r1, ramp.g1, ramp.b1];
       const input = el('input', { type: 'color', value: colourOf6(r, g, b), 'data-what': `colour${end}`,
+        'data-focus': `ramp:${index}:colour${end}`,
         'aria-label': `Ramp ${index + 1}: ${label} colour (${r & 63}, ${g & 63}, ${b & 63} of 63)` });
       input.addEventListener('change', () => {
         const six = sixBitOf(input.value);
@@ -149,16 +148,19 @@ export class PaletteEditor {
       });
       return input;
     };
-    const button = (text, label, action, disabled = false) => el('button', { type: 'button', text, 'aria-label': label,
-      'data-what': label.split(' ')[0], disabled, onclick: action });
+    const button = (text, label, what, action, disabled = false) => el('button', { type: 'button', text, 'aria-label': label,
+      'data-what': label.split(' ')[0], 'data-focus': `ramp:${index}:${what}`, disabled, onclick: action });
+    // A moved ramp's button follows it to its new row.
+    const move = (direction) => this.studio.change(moveRamp(this.studio.text, index, direction),
+      { focus: `ramp:${index + direction}:${direction < 0 ? 'up' : 'down'}` });
     const row = el('tr', {},
       el('th', { scope: 'row', text: String(index + 1) }),
       el('td', {}, entry('first', 'first')), el('td', {}, entry('last', 'last')),
       el('td', {}, colour(0, 'start')), el('td', {}, colour(1, 'end')),
       el('td', {},
-        button('↑', `Up: ramp ${index + 1} earlier`, () => this.studio.change(moveRamp(this.studio.text, index, -1)), index === 0),
-        button('↓', `Down: ramp ${index + 1} later`, () => this.studio.change(moveRamp(this.studio.text, index, 1)), index === this.ramps.length - 1)),
-      el('td', {}, button('×', `Remove ramp ${index + 1}`, () => this.studio.change(removeRamp(this.studio.text, index)))));
+        button('↑', `Up: ramp ${index + 1} earlier`, 'up', () => move(-1), index === 0),
+        button('↓', `Down: ramp ${index + 1} later`, 'down', () => move(1), index === this.ramps.length - 1)),
+      el('td', {}, button('×', `Remove ramp ${index + 1}`, 'remove', () => this.studio.change(removeRamp(this.studio.text, index)))));
     row.dataset.index = String(index);
     return row;
   }

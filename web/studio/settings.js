@@ -15,7 +15,9 @@ function field(id, label, group, match, template, column, width, min, max) {
 
 // Angles run over 256 units a turn, so 0..255 covers every increment and start angle. The
 // screen offsets place the origin on the 320 x 200 screen. The wind shift is X + 320 x Y,
-// within two screen rows either way (what the smoke step may sample).
+// within two screen rows (what the smoke step may sample); a negative field could only
+// be written with characters below '0', which the checker rightly calls a misread, so
+// the controls write 0 and up (a negative wind typed by hand is still read and shown).
 export const kSettingFields = [
   field('ir', 'Roll increment', 'Rotation', starts('ir'), 'ir 000', 3, 3, 0, 255),
   field('iy', 'Yaw increment', 'Rotation', starts('iy'), 'iy 000', 3, 3, 0, 255),
@@ -27,8 +29,8 @@ export const kSettingFields = [
   field('hy', 'Screen offset Y', 'Placement', starts('hy'), 'hy 100', 3, 3, 0, 199),
   field('tsx', 'X skew (tenths)', 'Placement', skew('x'), 'tsx 01', 4, 2, 0, 99),
   field('tsy', 'Y skew (tenths)', 'Placement', skew('y'), 'tsy 01', 4, 2, 0, 99),
-  field('wx', 'Wind X', 'Smoke and morph', starts('w'), 'w 000 000', 2, 3, -9, 319),
-  field('wy', 'Wind Y', 'Smoke and morph', starts('w'), 'w 000 000', 6, 3, -1, 1),
+  field('wx', 'Wind X', 'Smoke and morph', starts('w'), 'w 000 000', 2, 3, 0, 319),
+  field('wy', 'Wind Y', 'Smoke and morph', starts('w'), 'w 000 000', 6, 3, 0, 1),
   field('z', 'Morph steps', 'Smoke and morph', starts('z'), 'z 32', 2, 2, 1, 99),
   field('m', 'Drawing (1 dots, 2 none)', 'Smoke and morph', starts('m'), 'm 1', 2, 1, 1, 2),
   field('os', 'Number of objects', 'Objects', starts('os'), 'os 1', 3, 1, 1, 9),

@@ -12,6 +12,9 @@ import { PaletteEditor } from './palette_editor.js';
 import { SettingsPanel } from './settings_panel.js';
 import { splitLines } from './script_text.js';
 import { writeText } from './text_write.js';
+import { focusKeyOf, keepUndoOnControls, restoreFocus } from './focus_keep.js';
+import { fixFor, newSceneText } from './template.js';
+import { keepPreviewInView } from './preview.js';
 
 // The commands of the script's lines in order: what a change must keep for the show to
 // go on from the frame it had reached.
@@ -32,11 +35,19 @@ export class Studio {
     this.objects = new ObjectTable(this);
     this.overlay = new Overlay(this, stage);
     this.parts = [this.painter, this.palette, this.settings, this.objects, this.overlay];
+    // "New scene": a scene that shows at once, opened as a scene of one's own by the page.
+    this.newButton = el('button', { type: 'button', className: 'studio-new', text: 'New scene',
+      title: 'Start from a ring that turns in the smoke: sizes, a palette and a duration are written',
+      onclick: () => (this.live?.newScene ? this.live.newScene(newSceneText()) : this.change(newSceneText())) });
     container.append(
       el('h2', { text: 'Studio' }),
+      this.newButton,
       el('label', { className: 'studio-live' }, this.liveToggle, ' Run every change at once'),
       el('div', { className: 'studio-parts' }, ...this.parts.map((part) => part.element)));
+    this.container = container;
+    keepPreviewInView(stage, container);
     source.addEventListener('input', () => this.refresh());
+    keepUndoOnControls(container, source, (before) => this.runChanged(before));
     // The painter shows the picture the caret is in.
     const follow = () => {
       if (document.activeElement !== source) return;
@@ -46,23 +57,42 @@ export class Studio {
     this.refresh();
   }
 
+  // The editor's finding d as a fix the studio writes ({ label, run }), or null.
+  fixFor(d) {
+    const fix = fixFor(d.message);
+    return fix && { label: fix.label, run: () => this.change(fix.apply(this.text)) };
+  }
+
   get text() {
     return this.source.value;
   }
 
+  // A rebuilt table hands the focus it held to the rebuilt control.
   refresh() {
     const text = this.text;
+    const held = document.activeElement;
+    const focusKey = focusKeyOf(this.container);
     for (const part of this.parts) part.refresh(text);
+    restoreFocus(this.container, focusKey, held);
   }
 
-  // A control's new text: written as one undo step, shown by every control, and run.
-  change(newText) {
+  // A control's new text: written as one undo step, shown by every control, and run. The
+  // focus stays on the control, or goes to focus (a data-focus key: where a moved row's
+  // control now is) or to the rebuilt control's twin.
+  change(newText, { focus = null } = {}) {
     const before = this.text;
+    const held = document.activeElement;
+    const focusKey = focus ?? focusKeyOf(this.container);
     // The text area's input event has every control refreshed.
-    if (!writeText(this.source, newText)) return;
-    if (this.liveToggle.checked && this.live) {
-      this.live.rerun({ fromStart: structureOf(before) !== structureOf(newText) });
-    }
+    const written = writeText(this.source, newText);
+    if (focusKey) restoreFocus(this.container, focusKey, held);
+    if (written) this.runChanged(before);
+  }
+
+  // The show runs the text changed from before (by a control, or undone on one).
+  runChanged(before) {
+    if (before === this.text || !this.liveToggle.checked || !this.live) return;
+    this.live.rerun({ fromStart: structureOf(before) !== structureOf(this.text) });
   }
 }
 

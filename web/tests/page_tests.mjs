@@ -10,6 +10,7 @@ import { check, checkEqual, launchChromium, nativeShow, pngRgb, runTests, serve 
 import * as use from './page_use_tests.mjs';
 import * as maker from './page_maker_tests.mjs';
 import { studioTests } from './studio_tests.mjs';
+import { makerTests } from './maker_tests.mjs';
 
 const project = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const fromProject = (p) => path.resolve(project, p);
@@ -459,6 +460,7 @@ try {
     ['the first visit has a hint and the scene format page, kept offline', maker.firstVisitHelps(session)],
     ['without OffscreenCanvas the editor works and a message says why the show does not', maker.noOffscreenCanvasSaysSo(session)],
     ...studioTests({ openPage, closePage, native, waitFor, waitForPrompt }),
+    ...makerTests(session),
   ]);
 } finally {
   await browser.close();

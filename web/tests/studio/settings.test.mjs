@@ -11,7 +11,7 @@ const kWrites = [
   ['ir', 7, 'ir 007'], ['iy', 255, 'iy 255'], ['ip', 0, 'ip 000'],
   ['sr', 3, 'sr 003'], ['sy', 128, 'sy 128'], ['sp', 99, 'sp 099'],
   ['hx', 5, 'hx 005'], ['hy', 199, 'hy 199'], ['tsx', 3, 'tsx 03'], ['tsy', 12, 'tsy 12'],
-  ['wx', 12, 'w 012 000'], ['wx', -1, 'w 00/ 000'], ['wy', 1, 'w 001 001'],
+  ['wx', 12, 'w 012 000'], ['wy', 1, 'w 001 001'],
   ['z', 5, 'z 05 frames per morph'], ['m', 2, 'm 2'], ['os', 9, 'os 9'],
   ['ol1', 7, 'ol 1  007'], ['ol2', 999, 'ol 2  999'],
 ];
@@ -36,7 +36,9 @@ test('each setting is written at its columns, zero-padded, in the line that sets
 });
 
 test('values outside a field\'s range are written at its nearest end', () => {
-  for (const [id, value, expected] of [['ir', 300, 255], ['hx', -5, 0], ['wy', 5, 1], ['z', 0, 1], ['os', 12, 9]]) {
+  // A negative wind would need characters below '0' (the checker warns): it is written as 0.
+  for (const [id, value, expected] of [['ir', 300, 255], ['hx', -5, 0], ['wy', 5, 1], ['z', 0, 1], ['os', 12, 9],
+    ['wx', -1, 0], ['wy', -1, 0]]) {
     assert.equal(readSetting(writeSetting(kScene, fieldById(id), value), fieldById(id)).value, expected, id);
   }
 });
