@@ -73,7 +73,7 @@ thumbnail() {  # thumbnail INPUT OUTPUT SIZE
   for i in "${!words[@]}"; do
     case ${words[$i]} in %i) words[$i]=$1 ;; %o) words[$i]=$2 ;; %s) words[$i]=$3 ;; esac
   done
-  env -u DISPLAY "${words[@]}" </dev/null
+  timeout 30 env -u DISPLAY "${words[@]}" </dev/null  # 124: it hung
 }
 for case in "128 2" "256 2" "1024 4" "5000 8"; do
   read -r size scale <<<"$case"
@@ -94,6 +94,20 @@ rm -f "$work/thumb"
 thumbnail "$work/broken.scene" "$work/thumb" 128 2>/dev/null && fail "a broken scene's thumbnail succeeds"
 [ -e "$work/thumb" ] && fail "a broken scene leaves a thumbnail"
 ls -a "$work" | grep -q smokedots-thumbnail && fail "the thumbnailer leaves its temporary file"
+# What a file manager may hand over that is no scene to read, or no place to write: each
+# fails at once with its own status and writes nothing.
+mkfifo "$work/pipe.scene"
+for case in "/dev/zero|$work/thumb|6" "$work/pipe.scene|$work/thumb|6" \
+            "$scene|$work/no-folder/thumb|1"; do
+  IFS='|' read -r input output expected <<<"$case"
+  rm -f "$work/thumb"
+  thumbnail "$input" "$output" 128 2>"$work/thumb.err"
+  status=$?
+  [ "$status" -eq "$expected" ] && [ -s "$work/thumb.err" ] ||
+    fail "thumbnail of $input into $output: status $status, expected $expected with a message"
+  [ -e "$output" ] && fail "thumbnail of $input into $output writes a thumbnail"
+done
+rm -f "$work/pipe.scene"
 
 # The screensaver description: every choice one switch, every bundled scene offered, each
 # taken by the program.
