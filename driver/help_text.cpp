@@ -87,17 +87,22 @@ std::string optionLines() {
     return lines;
 }
 
+// "TEXT FOLDER.", with the folder on a line of its own when the two do not fit the
+// help's width (a home folder's path is as long as the user's name).
+std::string folderLine(std::string_view text, const std::string& folder) {
+    const bool fits = text.size() + 1 + folder.size() + 1 <= kHelpWidth;
+    return std::string(text) + (fits ? " " : "\n  ") + folder + ".\n";
+}
+
 // Where this program's scenes and documentation are, as it finds them.
 std::string folderLines() {
     const std::string scenes = platformSceneFolder();
     std::string lines = scenes.empty() ? "\nNo folder of bundled scenes was found.\n"
-                                       : "\nThe bundled scenes are in " + scenes + ".\n";
+                                       : "\n" + folderLine("The bundled scenes are in", scenes);
     const std::string users = platformUserSceneFolder();
-    if (!users.empty()) {
-        lines += "Your own scenes are looked for first, in " + users + ".\n";
-    }
+    if (!users.empty()) lines += folderLine("Your own scenes are looked for first, in", users);
     const std::string documents = platformDocumentFolder();
-    if (!documents.empty()) lines += "The documentation is in " + documents + ".\n";
+    if (!documents.empty()) lines += folderLine("The documentation is in", documents);
     return lines;
 }
 
