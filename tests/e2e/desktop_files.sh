@@ -174,6 +174,17 @@ diff <(grep -v 'smokedots\|\\n' "$source_dir/tests/e2e/xscreensaver/used") <(gre
 cp "$used" "$work/first"
 "$add" "$used" "$defaults" 2>/dev/null && cmp -s "$used" "$work/first" || fail "a used file: a second run"
 
+# A link to the file, as a dotfiles folder makes: the file it names gets the hack and
+# keeps its permissions, and the link stays.
+cp "$source_dir/tests/e2e/xscreensaver/used" "$home/dotfile"
+chmod 600 "$home/dotfile"
+ln -s "$home/dotfile" "$home/linked"
+"$add" "$home/linked" "$defaults" 2>"$work/add.err" || fail "a link: $(cat "$work/add.err")"
+[ -L "$home/linked" ] || fail "a link is replaced by a file"
+[ "$(entries "$home/dotfile" | tail -n 1)" = 'smokedots --root --scene=galaxy' ] ||
+  fail "a link: the file it names lacks the hack"
+[ "$(stat -c %a "$home/dotfile")" = 600 ] || fail "a link: the file's permissions changed"
+
 printf 'mode:\tone\nselected:\t3\n' >"$home/settings-only"
 "$add" "$home/settings-only" "$defaults" 2>/dev/null || fail "a file without a list"
 head -n 2 "$home/settings-only" | grep -qx 'selected:.3' || fail "a file without a list loses its lines"
