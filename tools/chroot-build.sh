@@ -28,12 +28,14 @@ mkdir -p "$build/chroot"
 cp "$dsc" "$build/smokedots_$version.tar.xz" "$build/chroot/"
 jobs=${SMOKEDOTS_JOBS:-$(nproc)}
 
-# Each hook runs with the chroot's folder as $1.
+# Each hook runs with the chroot's folder as $1, and finds the source package's folder in
+# the environment, so no character of its path is ever read as shell text.
+export SMOKEDOTS_SOURCE_PACKAGE=$build/chroot
 mmdebstrap --mode="$mode" --variant=buildd --skip=cleanup/apt/cache \
   --setup-hook='mkdir -p "$1/var/cache/apt/archives"
     find /var/cache/apt/archives -maxdepth 1 -name "*.deb" -exec cp -l -t "$1/var/cache/apt/archives" {} + 2>/dev/null ||
     find /var/cache/apt/archives -maxdepth 1 -name "*.deb" -exec cp -t "$1/var/cache/apt/archives" {} + 2>/dev/null || true' \
-  --customize-hook="mkdir -p \"\$1/build\" && cp '$build/chroot/smokedots_$version.dsc' '$build/chroot/smokedots_$version.tar.xz' \"\$1/build/\"" \
+  --customize-hook='mkdir -p "$1/build" && cp "$SMOKEDOTS_SOURCE_PACKAGE"/smokedots_* "$1/build/"' \
   --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends /build/smokedots_'"$version"'.dsc' \
   --customize-hook='chroot "$1" sh -ec "cd /build && dpkg-source -x smokedots_'"$version"'.dsc src >/dev/null && cd src && DEB_BUILD_OPTIONS=parallel='"$jobs"' dpkg-buildpackage -us -uc -b >../build.log 2>&1 || { tail -n 40 ../build.log; exit 1; }"' \
   --customize-hook='chroot "$1" sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /build/smokedots_'"$version"'_*.deb"' \
