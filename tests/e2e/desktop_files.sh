@@ -75,7 +75,7 @@ thumbnail() {  # thumbnail INPUT OUTPUT SIZE
   done
   timeout 30 env -u DISPLAY "${words[@]}" </dev/null  # 124: it hung
 }
-for case in "128 2" "256 2" "1024 4" "5000 8"; do
+for case in "128 2" "256 2" "1024 4" "5000 8" "0 2" "01024 4" "99999999999999999999 8"; do
   read -r size scale <<<"$case"
   rm -f "$work/thumb"
   thumbnail "$scene" "$work/thumb" "$size" 2>"$work/thumb.err" || fail "thumbnail at $size: $(cat "$work/thumb.err")"
