@@ -207,19 +207,29 @@ for bad in "two lists" "a list that never ends" "a folder"; do
 done
 
 # A bundled scene whose name would need quoting in a desktop entry, a screensaver choice
-# or a command line stops the configuration with a line naming it.
+# or a command line stops the configuration with a line naming it; one with '_', which
+# no desktop action may hold, gets an action with '-' instead, unless another scene's
+# has that name already. Names a row adds are separated by '/'.
 if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-  for name in 'my scene' 'a;b' 'x%f' '$(id)' 'quo"te'; do
+  for case in 'my scene|refused' 'a;b|refused' 'x%f|refused' '$(id)|refused' 'quo"te|refused' \
+              'my_scene|taken' 'one-two/one_two|refused'; do
+    IFS='|' read -r names expected <<<"$case"
     copy=$work/source
     rm -rf "$copy"
     mkdir -p "$copy"
     git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 tar -cf -) | tar -xf - -C "$copy"
-    cp "$source_dir/examples/galaxy.scene" "$copy/examples/$name.scene"
+    IFS=/ read -ra added <<<"$names"
+    for name in "${added[@]}"; do cp "$source_dir/examples/galaxy.scene" "$copy/examples/$name.scene"; done
+    name=${added[-1]}
     if cmake -S "$copy" -B "$copy/build" >"$work/configure.log" 2>&1; then
-      fail "a bundled scene named '$name' is taken"
+      [ "$expected" = taken ] || fail "bundled scenes named '$names' are taken"
+      desktop-file-validate "$copy/build/smokedots.desktop" >"$work/validate.txt" 2>&1 ||
+        fail "a bundled scene named '$names': $(cat "$work/validate.txt")"
+    elif [ "$expected" = taken ]; then
+      fail "a bundled scene named '$names' is refused: $(grep -A2 'CMake Error' "$work/configure.log")"
     else
       grep -qF "examples/${name%%;*}" "$work/configure.log" ||
-        fail "a bundled scene named '$name': $(grep -A2 'CMake Error' "$work/configure.log")"
+        fail "a bundled scene named '$names': $(grep -A2 'CMake Error' "$work/configure.log")"
     fi
   done
 fi
