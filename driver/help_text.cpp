@@ -37,10 +37,12 @@ constexpr std::string_view kHelpDetails =
     "the screen as a PNG, q or Escape ends the show.\n"
     "\n"
     "Exit status: 0 when the show ended as asked; 1 when an output could not be\n"
-    "written or the window was lost; 2 for a bad command line or a bad\n"
-    "XSCREENSAVER_WINDOW; 5 when a picture breaks its limits; 6 when no script could\n"
-    "be read; 128+N after signal N (drawn into another program's window, the show\n"
-    "ends by the signal).\n"
+    "written, a --screenshot-at frame was not reached, the window was lost or cannot\n"
+    "be drawn into, --check warned, --list-scenes found none or --lsp's client left;\n"
+    "2 for a bad command line, an output refused before the show, a bad\n"
+    "XSCREENSAVER_WINDOW or --picture drawing; 5 when a picture breaks its limits or\n"
+    "memory is short; 6 when no script could be read; 128+N after signal N (141: a\n"
+    "closed pipe; drawn into another program's window, the show ends by the signal).\n"
     "\n"
     "The manual page (man smokedots) and README.md tell the whole story: the\n"
     "displays and keys, screenshots and recordings, --picture, --check and\n"
@@ -87,17 +89,22 @@ std::string optionLines() {
     return lines;
 }
 
+// "TEXT FOLDER.", with the folder on a line of its own when the two do not fit the
+// help's width (a home folder's path is as long as the user's name).
+std::string folderLine(std::string_view text, const std::string& folder) {
+    const bool fits = text.size() + 1 + folder.size() + 1 <= kHelpWidth;
+    return std::string(text) + (fits ? " " : "\n  ") + folder + ".\n";
+}
+
 // Where this program's scenes and documentation are, as it finds them.
 std::string folderLines() {
     const std::string scenes = platformSceneFolder();
     std::string lines = scenes.empty() ? "\nNo folder of bundled scenes was found.\n"
-                                       : "\nThe bundled scenes are in " + scenes + ".\n";
+                                       : "\n" + folderLine("The bundled scenes are in", scenes);
     const std::string users = platformUserSceneFolder();
-    if (!users.empty()) {
-        lines += "Your own scenes are looked for first, in " + users + ".\n";
-    }
+    if (!users.empty()) lines += folderLine("Your own scenes are looked for first, in", users);
     const std::string documents = platformDocumentFolder();
-    if (!documents.empty()) lines += "The documentation is in " + documents + ".\n";
+    if (!documents.empty()) lines += folderLine("The documentation is in", documents);
     return lines;
 }
 

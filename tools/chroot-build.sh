@@ -28,17 +28,22 @@ mkdir -p "$build/chroot"
 cp "$dsc" "$build/smokedots_$version.tar.xz" "$build/chroot/"
 jobs=${SMOKEDOTS_JOBS:-$(nproc)}
 
-# Each hook runs with the chroot's folder as $1.
+# Each hook runs with the chroot's folder as $1, and finds the source package's folder in
+# the environment, so no character of its path is ever read as shell text; mmdebstrap
+# runs in that folder, where sync-out's relative path leads (it splits its words as a
+# shell would, so a path with a quote could not be named there).
+export SMOKEDOTS_SOURCE_PACKAGE=$build/chroot
+cd "$build/chroot"
 mmdebstrap --mode="$mode" --variant=buildd --skip=cleanup/apt/cache \
   --setup-hook='mkdir -p "$1/var/cache/apt/archives"
     find /var/cache/apt/archives -maxdepth 1 -name "*.deb" -exec cp -l -t "$1/var/cache/apt/archives" {} + 2>/dev/null ||
     find /var/cache/apt/archives -maxdepth 1 -name "*.deb" -exec cp -t "$1/var/cache/apt/archives" {} + 2>/dev/null || true' \
-  --customize-hook="mkdir -p \"\$1/build\" && cp '$build/chroot/smokedots_$version.dsc' '$build/chroot/smokedots_$version.tar.xz' \"\$1/build/\"" \
+  --customize-hook='mkdir -p "$1/build" && cp "$SMOKEDOTS_SOURCE_PACKAGE"/smokedots_* "$1/build/"' \
   --customize-hook='chroot "$1" env DEBIAN_FRONTEND=noninteractive apt-get build-dep -y -q --no-install-recommends /build/smokedots_'"$version"'.dsc' \
   --customize-hook='chroot "$1" sh -ec "cd /build && dpkg-source -x smokedots_'"$version"'.dsc src >/dev/null && cd src && DEB_BUILD_OPTIONS=parallel='"$jobs"' dpkg-buildpackage -us -uc -b >../build.log 2>&1 || { tail -n 40 ../build.log; exit 1; }"' \
   --customize-hook='chroot "$1" sh -c "DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends /build/smokedots_'"$version"'_*.deb"' \
   --customize-hook='chroot "$1" sh -ec "cd /build/src && AUTOPKGTEST_TMP=\$(mktemp -d) debian/tests/headless"' \
-  --customize-hook="sync-out /build '$build/chroot/built'" \
+  --customize-hook='sync-out /build ./built' \
   "$suite" /dev/null >"$build/chroot/mmdebstrap.log" 2>&1 ||
   { tail -n 60 "$build/chroot/mmdebstrap.log"; echo "the package does not build, install or run in a clean chroot" >&2; exit 1; }
 grep '^headless:' "$build/chroot/mmdebstrap.log" || true

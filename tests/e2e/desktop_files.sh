@@ -73,9 +73,9 @@ thumbnail() {  # thumbnail INPUT OUTPUT SIZE
   for i in "${!words[@]}"; do
     case ${words[$i]} in %i) words[$i]=$1 ;; %o) words[$i]=$2 ;; %s) words[$i]=$3 ;; esac
   done
-  env -u DISPLAY "${words[@]}" </dev/null
+  timeout 30 env -u DISPLAY "${words[@]}" </dev/null  # 124: it hung
 }
-for case in "128 2" "256 2" "1024 4" "5000 8"; do
+for case in "128 2" "256 2" "1024 4" "5000 8" "0 2" "01024 4" "99999999999999999999 8"; do
   read -r size scale <<<"$case"
   rm -f "$work/thumb"
   thumbnail "$scene" "$work/thumb" "$size" 2>"$work/thumb.err" || fail "thumbnail at $size: $(cat "$work/thumb.err")"
@@ -94,6 +94,20 @@ rm -f "$work/thumb"
 thumbnail "$work/broken.scene" "$work/thumb" 128 2>/dev/null && fail "a broken scene's thumbnail succeeds"
 [ -e "$work/thumb" ] && fail "a broken scene leaves a thumbnail"
 ls -a "$work" | grep -q smokedots-thumbnail && fail "the thumbnailer leaves its temporary file"
+# What a file manager may hand over that is no scene to read, or no place to write: each
+# fails at once with its own status and writes nothing.
+mkfifo "$work/pipe.scene"
+for case in "/dev/zero|$work/thumb|6" "$work/pipe.scene|$work/thumb|6" \
+            "$scene|$work/no-folder/thumb|1"; do
+  IFS='|' read -r input output expected <<<"$case"
+  rm -f "$work/thumb"
+  thumbnail "$input" "$output" 128 2>"$work/thumb.err"
+  status=$?
+  [ "$status" -eq "$expected" ] && [ -s "$work/thumb.err" ] ||
+    fail "thumbnail of $input into $output: status $status, expected $expected with a message"
+  [ -e "$output" ] && fail "thumbnail of $input into $output writes a thumbnail"
+done
+rm -f "$work/pipe.scene"
 
 # The screensaver description: every choice one switch, every bundled scene offered, each
 # taken by the program.
@@ -160,6 +174,17 @@ diff <(grep -v 'smokedots\|\\n' "$source_dir/tests/e2e/xscreensaver/used") <(gre
 cp "$used" "$work/first"
 "$add" "$used" "$defaults" 2>/dev/null && cmp -s "$used" "$work/first" || fail "a used file: a second run"
 
+# A link to the file, as a dotfiles folder makes: the file it names gets the hack and
+# keeps its permissions, and the link stays.
+cp "$source_dir/tests/e2e/xscreensaver/used" "$home/dotfile"
+chmod 600 "$home/dotfile"
+ln -s "$home/dotfile" "$home/linked"
+"$add" "$home/linked" "$defaults" 2>"$work/add.err" || fail "a link: $(cat "$work/add.err")"
+[ -L "$home/linked" ] || fail "a link is replaced by a file"
+[ "$(entries "$home/dotfile" | tail -n 1)" = 'smokedots --root --scene=galaxy' ] ||
+  fail "a link: the file it names lacks the hack"
+[ "$(stat -c %a "$home/dotfile")" = 600 ] || fail "a link: the file's permissions changed"
+
 printf 'mode:\tone\nselected:\t3\n' >"$home/settings-only"
 "$add" "$home/settings-only" "$defaults" 2>/dev/null || fail "a file without a list"
 head -n 2 "$home/settings-only" | grep -qx 'selected:.3' || fail "a file without a list loses its lines"
@@ -182,19 +207,29 @@ for bad in "two lists" "a list that never ends" "a folder"; do
 done
 
 # A bundled scene whose name would need quoting in a desktop entry, a screensaver choice
-# or a command line stops the configuration with a line naming it.
+# or a command line stops the configuration with a line naming it; one with '_', which
+# no desktop action may hold, gets an action with '-' instead, unless another scene's
+# has that name already. Names a row adds are separated by '/'.
 if git -C "$source_dir" rev-parse --git-dir >/dev/null 2>&1; then
-  for name in 'my scene' 'a;b' 'x%f' '$(id)' 'quo"te'; do
+  for case in 'my scene|refused' 'a;b|refused' 'x%f|refused' '$(id)|refused' 'quo"te|refused' \
+              'my_scene|taken' 'one-two/one_two|refused'; do
+    IFS='|' read -r names expected <<<"$case"
     copy=$work/source
     rm -rf "$copy"
     mkdir -p "$copy"
     git -C "$source_dir" ls-files -z | (cd "$source_dir" && xargs -0 tar -cf -) | tar -xf - -C "$copy"
-    cp "$source_dir/examples/galaxy.scene" "$copy/examples/$name.scene"
+    IFS=/ read -ra added <<<"$names"
+    for name in "${added[@]}"; do cp "$source_dir/examples/galaxy.scene" "$copy/examples/$name.scene"; done
+    name=${added[-1]}
     if cmake -S "$copy" -B "$copy/build" >"$work/configure.log" 2>&1; then
-      fail "a bundled scene named '$name' is taken"
+      [ "$expected" = taken ] || fail "bundled scenes named '$names' are taken"
+      desktop-file-validate "$copy/build/smokedots.desktop" >"$work/validate.txt" 2>&1 ||
+        fail "a bundled scene named '$names': $(cat "$work/validate.txt")"
+    elif [ "$expected" = taken ]; then
+      fail "a bundled scene named '$names' is refused: $(grep -A2 'CMake Error' "$work/configure.log")"
     else
       grep -qF "examples/${name%%;*}" "$work/configure.log" ||
-        fail "a bundled scene named '$name': $(grep -A2 'CMake Error' "$work/configure.log")"
+        fail "a bundled scene named '$names': $(grep -A2 'CMake Error' "$work/configure.log")"
     fi
   done
 fi

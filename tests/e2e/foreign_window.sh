@@ -59,17 +59,6 @@ wait_watched() {
 }
 resident_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$1/status"; }
 
-# wait_for_picture X Y COLOUR: up to 10 s for a pixel of the screen to take that colour.
-wait_for_picture() {
-  for _ in $(seq 50); do
-    screenshot "$work/shot.png"
-    [ "$(pixel "$work/shot.png" "$1" "$2")" = "$3" ] && return 0
-    sleep 0.2
-  done
-  echo "pixel ($1,$2) is $(pixel "$work/shot.png" "$1" "$2"), expected $3"
-  return 1
-}
-
 # 1. The window made 32767 x 32767 at (10, 10): the part on the 1280 x 1024 screen, 1270 x
 # 1014, holds the 4:3 picture (1270 x 952 between bars of 31 rows); memory stays within a
 # screen's picture (5 MB; a picture of the whole window would take 4 GB). Then SIGTERM.

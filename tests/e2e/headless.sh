@@ -49,10 +49,15 @@ for word in 'Usage: smokedots [OPTIONS] SCRIPT' --display=window --fps=N --frame
   grep -qF -- "$word" "$out" || fail "--help does not mention $word"
 done
 expect_empty "$err" "--help"
-# It fits an 80-column terminal and a screen or two, options first, and ends as GNU's do.
-problems=$(awk 'length($0) > 79 { print "line " NR " has " length($0) " columns: " $0 }
-                END { if (NR > 100) print NR " lines" }' "$out")
-[ -z "$problems" ] || fail "--help: $problems"
+# It fits an 80-column terminal and a screen or two, options first, and ends as GNU's do,
+# also for a user whose home folder makes the folders' lines long.
+for home in "$HOME" /home/a-newcomer-with-a-long-name; do
+  HOME=$home XDG_DATA_HOME='' run help-home --help
+  problems=$(awk 'length($0) > 79 { print "line " NR " has " length($0) " columns: " $0 }
+                  END { if (NR > 100) print NR " lines" }' "$out")
+  [ -z "$problems" ] || fail "--help with HOME=$home: $problems"
+done
+run help --help
 [ "$(grep -n -m 1 '^Options:$' "$out" | cut -d: -f1)" -le 6 ] 2>/dev/null ||
   fail "--help does not start with the options"
 tail -n 2 "$out" | head -n 1 | grep -q '^Report bugs to: ' || fail "--help lacks the bug-report line"

@@ -84,6 +84,7 @@ expect_completion() {  # LINE REPLY...: the replies, in sorted order
 }
 expect_completion 'smokedots mi' mine
 expect_completion 'smokedots ga' galaxy
+expect_completion 'smokedots --scene=ga' galaxy
 expect_completion 'smokedots --picture=1 ' DRAWING.PNG drawing.png folder notes.txt
 expect_completion 'smokedots --picture 2 d' drawing.png
 expect_completion 'smokedots $' '$(id>pwned)' '$(touch pwned-too).scene'

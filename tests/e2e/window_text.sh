@@ -54,17 +54,6 @@ wait_for_text() {
   return 1
 }
 
-# wait_for_picture X Y COLOUR: up to 10 s for a pixel of the screen to take that colour.
-wait_for_picture() {
-  for _ in $(seq 50); do
-    screenshot "$work/shot.png"
-    [ "$(pixel "$work/shot.png" "$1" "$2")" = "$3" ] && return 0
-    sleep 0.2
-  done
-  echo "pixel ($1,$2) is $(pixel "$work/shot.png" "$1" "$2"), expected $3"
-  return 1
-}
-
 # 1. From a terminal: the window shows the prompt as the terminal does, and a key pressed
 # in the window starts the show.
 tmux -S "$work/tmux" new-session -d -s t -x 80 -y 25 \

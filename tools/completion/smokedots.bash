@@ -1,6 +1,7 @@
 # Bash completion for smokedots: its options (as --help lists them), the values of
-# --display, --color and --format, the warning names of --no-warn (each name of the list
-# after a comma too, the names as the program's refusal of an unknown one lists them),
+# --display, --color and --format, the scene names after --scene=, the warning names of
+# --no-warn (each name of the list after a comma too, the names as the program's refusal
+# of an unknown one lists them),
 # file names for the screenshot and the recording, images and text files for
 # the drawing after --picture=N, and for the script both scene files and the names of the
 # user's and the bundled scenes (as smokedots --list-scenes prints them). Names are only
@@ -53,6 +54,11 @@ _smokedots() {
                 sed -n 's/.*(the names: \(.*\))$/\1/p' | tr -s ', ' '\n' |
                 _smokedots_matching "${given##*,}")
             replies=("${replies[@]/#/$head}")
+            ;;
+        --scene=*)
+            mapfile -t replies < <("$program" --list-scenes 2>/dev/null | sed 's/  .*//' |
+                _smokedots_matching "${word#*=}")
+            replies=("${replies[@]/#/--scene=}")
             ;;
         --screenshot=* | --record=*)
             mapfile -t replies < <(compgen -f -- "${word#*=}")

@@ -53,6 +53,18 @@ screenshot() { xwd -root -silent | /usr/bin/convert xwd:- "$1"; }
 # pixel FILE X Y: the colour of one pixel of a screenshot, as srgb(r,g,b).
 pixel() { /usr/bin/convert "$1" -format "%[pixel:p{$2,$3}]" info:; }
 
+# wait_for_picture X Y COLOUR: up to 10 s for a pixel of the screen to take that colour
+# (the screenshots go to $work/shot.png).
+wait_for_picture() {
+  for _ in $(seq 50); do
+    screenshot "$work/shot.png"
+    [ "$(pixel "$work/shot.png" "$1" "$2")" = "$3" ] && return 0
+    sleep 0.2
+  done
+  echo "pixel ($1,$2) is $(pixel "$work/shot.png" "$1" "$2"), expected $3"
+  return 1
+}
+
 # expect_pixels FILE "X Y COLOUR"...: every listed pixel has its colour; the first that
 # does not is printed.
 expect_pixels() {
