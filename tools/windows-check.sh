@@ -183,9 +183,10 @@ mkdir -p "$work/no-user-scenes"
 XDG_DATA_HOME=$work/no-user-scenes APPDATA=$work/no-user-scenes both list --list-scenes
 compare list "--list-scenes"
 both help --help
-# Only where the scenes are differs (the folders of each machine).
-sed -i -e '/^The bundled scenes are in /d' -e '/^Your own scenes are looked for first, in /d' \
-  -e '/^The documentation is in /d' "$work/linux/help.out" "$work/windows/help.out"
+# Only where the scenes are differs (the folders of each machine), each a line or, when
+# the folder is long, its words and the folder on the next line.
+sed -i -e '/^\(The bundled scenes are in\|Your own scenes are looked for first, in\|The documentation is in\)/{/\.$/!N;d;}' \
+  "$work/linux/help.out" "$work/windows/help.out"
 compare help "--help"
 both version --version
 compare version "--version"
