@@ -33,6 +33,7 @@ add_library(smokedots_platform STATIC
   windows/lifecycle.cpp
   memory.cpp
   windows/modules.cpp
+  windows/no_terminal_display.cpp
   windows/program_files.cpp
   windows/terminal_mode.cpp
   quoted_path.cpp
@@ -46,6 +47,7 @@ add_library(smokedots_platform STATIC
   trial.cpp
   video_memory.cpp
   windows/video.cpp
+  video_service.cpp
   windows/wide_path.cpp
   capture/capture.cpp
   capture/gif_encoder.cpp
