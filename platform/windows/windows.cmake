@@ -24,6 +24,7 @@ add_library(smokedots_platform STATIC
   windows/background_job.cpp
   colour.cpp
   windows/console.cpp
+  console_service.cpp
   text_screen/console_font.cpp
   cpu_targets.cpp
   windows/file_service.cpp
