@@ -6,7 +6,8 @@
 // The files named without a folder are in native/, with their twins of the same name in
 // browser/ and windows/, except trial.cpp and video_memory.cpp, which every build shares
 // at the top, and program_files.cpp and text_file.cpp, in posix/ for the native and web
-// builds and in windows/ for Windows.
+// builds and in windows/ for Windows. The native and Windows builds share the most of
+// video.cpp and console.cpp at the top, in video_service.cpp and console_service.cpp.
 // Nothing outside platform/ includes this.
 #pragma once
 
