@@ -14,8 +14,14 @@ export class MyScenes {
     window.addEventListener(kDraftsChanged, () => this.changed());
     window.addEventListener('storage', () => this.changed());
     details.addEventListener('toggle', () => this.render());
+    // The focus leaving the list lets a waiting change in. A focused button taken out of
+    // the list (Rename puts a field in its place) loses the focus too, so whether it left
+    // is asked once the focus has settled.
     list.addEventListener('focusout', (event) => {
-      if (!list.contains(event.relatedTarget) && this.stale) setTimeout(() => this.render(), 0);
+      if (list.contains(event.relatedTarget) || !this.stale) return;
+      setTimeout(() => {
+        if (this.stale && !list.contains(document.activeElement)) this.render();
+      }, 0);
     });
     this.render();
   }

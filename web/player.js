@@ -2,11 +2,12 @@
 // number of the frame on the screen and the rate the show is measured at. The player keeps
 // its paused state across runs (a restart or a seek of a paused show stays paused); the
 // page's run host asks it whether the show may present its next frame.
-const kRateWindowMs = 1000;
+// The rate is measured over the news of the last few seconds: the show's worker tells of
+// its frames once a second while it plays (show_service.js), and the counter is redrawn
+// with each news, since each redraw costs the page a rendering of its own beside the
+// screen's frames (see docs/performance.md).
+const kRateWindowMs = 3000;
 const kProgressAfterMs = 1000;
-// While the show plays the counter is redrawn once a second: each redraw costs the page a
-// rendering of its own beside the screen's frames (see docs/performance.md).
-const kCounterEveryMs = 1000;
 
 export class Player extends EventTarget {
   constructor({ play, step, restart, frame, rate, seekForm, seekInput, progress }) {
@@ -61,13 +62,11 @@ export class Player extends EventTarget {
     this.frame = frame + 1;
     this.presents.push({ atMs, frames });
     while (this.presents.length && this.presents[0].atMs < atMs - kRateWindowMs) this.presents.shift();
-    const now = performance.now();
     if (this.seekStarted !== null) {
       this.seekStarted = null;
       this.elements.progress.hidden = true;
     }
-    // The counter is redrawn once a second while the show plays, at once when paused.
-    if (this.paused || now - (this.renderedMs ?? 0) >= kCounterEveryMs) this.renderCounter();
+    this.renderCounter();
   }
 
   // Frames computed unseen on the way to a seek's frame.
@@ -100,7 +99,6 @@ export class Player extends EventTarget {
   }
 
   renderCounter() {
-    this.renderedMs = performance.now();
     this.elements.frame.textContent = this.frame ? `frame ${this.frame}` : 'frame –';
     const rate = this.rate();
     this.elements.rate.textContent = rate === null ? '– fps' : `${rate.toFixed(1)} fps`;

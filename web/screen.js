@@ -16,10 +16,12 @@ export class Screen {
     this.image = this.context.createImageData(kWidth, kHeight);
     this.indices = new Uint8Array(kWidth * kHeight);
     this.onFrame = null;  // called with each presented frame's canvas
+    this.over = null;
     this.clear();
   }
 
   clear() {
+    this.over = null;  // lets a finished run's memory go
     this.indices.fill(0);
     this.image.data.fill(0);
     for (let i = 3; i < this.image.data.length; i += 4) this.image.data[i] = 255;
@@ -27,10 +29,20 @@ export class Screen {
   }
 
   // The screen as it stands, not a frame of the show: palette indices and RGBA colours.
+  // The colours are drawn from where they lie (the module's memory), not copied first:
+  // the canvas takes its own copy at once, and each frame's bytes cross memory once less.
   show(indices, rgba) {
     this.indices.set(indices);
-    this.image.data.set(rgba);
-    this.context.putImageData(this.image, 0, 0);
+    this.context.putImageData(this.imageOver(rgba), 0, 0);
+  }
+
+  // An ImageData over the RGBA bytes, kept while they stay in the same place.
+  imageOver(rgba) {
+    const over = this.over;
+    if (over && over.buffer === rgba.buffer && over.offset === rgba.byteOffset) return over.image;
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, kWidth * kHeight * 4);
+    this.over = { buffer: rgba.buffer, offset: rgba.byteOffset, image: new ImageData(pixels, kWidth, kHeight) };
+    return this.over.image;
   }
 
   // One presented frame: the palette indices (kept for the page's tests and the picture

@@ -20,10 +20,11 @@ import { Screen, pngOf } from './screen.js';
 // Times go to the page on its own clock: a worker's performance.now() counts from the
 // worker's start.
 const pageTime = (timeOrigin) => performance.timeOrigin + performance.now() - timeOrigin;
-// While the show plays, the frames presented are told to the page four times a second
-// (its counter shows them once a second); the first frame of a run and every frame while paused at
-// once, as is every frame before any other news of the run.
-const kPresentEveryMs = 250;
+// While the show plays, the frames presented are told to the page once a second, when its
+// counter shows them (each message costs the page's thread a task); the first frame of a
+// run and every frame while paused at once, as is every frame before any other news of the
+// run.
+const kPresentEveryMs = 1000;
 
 export function serveShow(port) {
   let screen = null;
@@ -177,6 +178,7 @@ export function serveShow(port) {
       done: (blob) => {
         recording = null;
         screen.onFrame = null;
+        active?.tellPresented();  // the page learns of the clip's last frames with it
         post({ type: 'recorded', blob, name });
       },
     });

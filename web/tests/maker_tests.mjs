@@ -339,8 +339,10 @@ export function makerTests(s) {
       await page.click(`#my-scenes-list button[aria-label="Open ${title}"]`);
       await s.waitFor(page, (t) => window.smokedotsPage.editorText() === t, text);
     }
-    // Renamed by keyboard, then deleted: the focus stays in the list.
+    // Renamed by keyboard, then deleted: the focus stays in the list. A draft kept while
+    // the focus is in the list (a change that waits) does not take the field away.
     await page.focus('#my-scenes-list button[aria-label="Rename first scene"]');
+    await page.evaluate(() => window.dispatchEvent(new Event('smokedots-drafts')));
     await page.keyboard.press('Enter');
     await page.keyboard.type('circles');
     await page.keyboard.press('Enter');

@@ -5,12 +5,14 @@
 // the report, and, as an anchor, the same browser playing the show's own recording (a
 // 960 x 720 WebM the native program writes) in a <video>; at 1280 x 800 and at
 // 1920 x 1080 with 2 device pixels per pixel. The floor of the paced show is measured in
-// the same run, twice, around it: a page whose worker writes a changing 320 x 200 picture
+// the same run, before and after each show: a page whose worker writes a changing 320 x 200 picture
 // into an OffscreenCanvas 70 times a second (one deadline a frame, counted from the
 // start), the canvas shown at the size of the page's screen; the show's cost is given as a
-// multiple of the floor's mean.
-// Usage: node web/tests/measure_cost.mjs [SECONDS]   (default 10; after tools/build-web.sh
-// and cmake --build build)
+// multiple of the floor's mean. Shows and floors alternate over ROUNDS rounds, each measured
+// after its first 3 seconds (the show's start, its module compiled to faster code by the
+// browser, is given apart).
+// Usage: node web/tests/measure_cost.mjs [SECONDS] [ROUNDS]   (default 10 and 3; after
+// tools/build-web.sh and cmake --build build)
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -20,6 +22,8 @@ import { launchChromium, serve } from './support.mjs';
 
 const project = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const seconds = Number(process.argv[2] ?? 10);
+const rounds = Number(process.argv[3] ?? 3);
+const settleSeconds = 3;
 const site = path.resolve(project, process.env.SMOKEDOTS_SITE ?? 'build-web/site');
 const native = path.resolve(project, process.env.SMOKEDOTS_NATIVE ?? 'build/smokedots');
 const wait = { timeout: 60000, polling: 100 };
@@ -87,7 +91,7 @@ async function floor(width, height, ratio, shown) {
   const tab = await browser.newPage();
   await tab.setViewport({ width, height, deviceScaleFactor: ratio });
   await tab.goto(`${anchorServer.url}floor.html?width=${shown.width}&height=${shown.height}`);
-  await new Promise((resolve) => setTimeout(resolve, 1000));
+  await new Promise((resolve) => setTimeout(resolve, settleSeconds * 1000));
   const result = await measured(seconds);
   await tab.close();
   return result;
@@ -113,25 +117,39 @@ try {
       return { width: Math.round(box.width), height: Math.round(box.height) };
     });
     await probe.close();
-    const floorBefore = await floor(width, height, ratio, shown);
-    console.log(`${size}  worker floor (${shown.width} x ${shown.height}): ${floorBefore.text}`);
-    const page = await openSite();
-    console.log(`${size}  at the prompt:      ${await share(seconds)}`);
-    await page.focus('#show');
-    await page.keyboard.press('Space');
-    await page.waitForFunction(() => window.smokedotsPage.state().framesPresented > 10, wait);
-    const framesBefore = await page.evaluate(() => window.smokedotsPage.state().framesPresented);
-    const started = Date.now();
-    const paced = await measured(seconds);
-    const frames = (await page.evaluate(() => window.smokedotsPage.state().framesPresented)) - framesBefore;
-    console.log(`${size}  paced show:         ${paced.text}, ${(frames / ((Date.now() - started) / 1000)).toFixed(1)} frames/s`);
-    await page.keyboard.press('KeyQ');
-    await page.waitForFunction(() => window.smokedotsPage.state().ended, wait);
-    console.log(`${size}  after the report:   ${await share(seconds)}`);
-    await page.close();
-    const floorAfter = await floor(width, height, ratio, shown);
-    console.log(`${size}  worker floor again: ${floorAfter.text}`);
-    console.log(`${size}  paced show / floor: ${(paced.total / ((floorBefore.total + floorAfter.total) / 2)).toFixed(2)}`);
+    // Floors and shows interleaved, a floor before and after each show, so that the
+    // machine's drift over the run weighs on both alike.
+    const floors = [await floor(width, height, ratio, shown)];
+    console.log(`${size}  worker floor (${shown.width} x ${shown.height}): ${floors[0].text}`);
+    const shows = [];
+    for (let round = 1; round <= rounds; round += 1) {
+      const page = await openSite();
+      if (round === 1) console.log(`${size}  at the prompt:      ${await share(seconds)}`);
+      await page.focus('#show');
+      await page.keyboard.press('Space');
+      await page.waitForFunction(() => window.smokedotsPage.state().framesPresented > 10, wait);
+      // The first seconds of a show include the module's compilation to faster code in
+      // the browser's own threads: given apart, as the cost of starting.
+      const starting = await measured(settleSeconds);
+      if (round === 1) console.log(`${size}  the show's first ${settleSeconds} s: ${starting.text}`);
+      const framesBefore = await page.evaluate(() => window.smokedotsPage.state().framesPresented);
+      const started = Date.now();
+      const paced = await measured(seconds);
+      const frames = (await page.evaluate(() => window.smokedotsPage.state().framesPresented)) - framesBefore;
+      shows.push(paced);
+      console.log(`${size}  paced show:         ${paced.text}, ${(frames / ((Date.now() - started) / 1000)).toFixed(1)} frames/s`);
+      await page.keyboard.press('KeyQ');
+      await page.waitForFunction(() => window.smokedotsPage.state().ended, wait);
+      if (round === 1) console.log(`${size}  after the report:   ${await share(seconds)}`);
+      await page.close();
+      floors.push(await floor(width, height, ratio, shown));
+      console.log(`${size}  worker floor again: ${floors[round].text}`);
+      const around = (floors[round - 1].total + floors[round].total) / 2;
+      console.log(`${size}  paced show / the floors around it: ${(paced.total / around).toFixed(2)}`);
+    }
+    const mean = (list) => list.reduce((sum, item) => sum + item.total, 0) / list.length;
+    console.log(`${size}  paced show / floor over ${rounds} rounds: ${(mean(shows) / mean(floors)).toFixed(2)}`
+      + ` (${(100 * mean(shows)).toFixed(2)} % against ${(100 * mean(floors)).toFixed(2)} %)`);
     const video = await browser.newPage();
     await video.setViewport({ width, height, deviceScaleFactor: ratio });
     await video.goto(anchorServer.url);
