@@ -23,3 +23,10 @@ void buildArgbTable(const ColourTable& colours, std::uint32_t (&argb)[256]);
 // Converts count palette indices into 32-bit colours through the table.
 void convertIndicesToArgb(const std::uint8_t* indices, std::size_t count,
                           const std::uint32_t (&argb)[256], std::uint32_t* out);
+// The same for a picture that changes in part from one frame to the next: out holds the
+// conversion of previous through the same table, and only the groups of pixels whose
+// indices differ from previous are converted again (previous then holds indices). Much of
+// a smoke picture stays as it was between two frames.
+void convertChangedIndicesToArgb(const std::uint8_t* indices, std::uint8_t* previous,
+                                 std::size_t count, const std::uint32_t (&argb)[256],
+                                 std::uint32_t* out);

@@ -97,6 +97,46 @@ TEST(Colour, ArgbTableConvertsIndicesThroughTheColourTable) {
     EXPECT_EQ(out[3], argb[1]);
 }
 
+// Converting only what changed gives the picture a whole conversion gives, whichever
+// pixels change: none, one at either end of a group, a whole group, every pixel, and the
+// pixels after the last whole group.
+TEST(Colour, ConvertsOnlyChangedPixelsToTheSamePicture) {
+    std::uint32_t argb[256];
+    for (std::uint32_t i = 0; i < 256; ++i) argb[i] = 0xff000000u | (i * 0x010203u);
+    constexpr std::size_t kCount = 16 * 5 + 7;
+    struct Case {
+        const char* name;
+        std::vector<std::size_t> changed;
+        bool everyPixel = false;
+    } cases[] = {
+        {"nothing", {}},
+        {"first pixel", {0}},
+        {"last pixel of a group", {15}},
+        {"first pixel of the next group", {16}},
+        {"a whole group", {32, 33, 34, 35, 36, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47}},
+        {"after the last whole group", {80, 86}},
+        {"every pixel", {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> before(kCount);
+        for (std::size_t i = 0; i < kCount; ++i) before[i] = static_cast<std::uint8_t>(i * 7);
+        std::vector<std::uint8_t> after = before;
+        for (std::size_t i : c.changed) after[i] = static_cast<std::uint8_t>(after[i] + 1);
+        if (c.everyPixel) {
+            for (auto& index : after) index = static_cast<std::uint8_t>(index ^ 0x5a);
+        }
+        std::vector<std::uint32_t> out(kCount);
+        convertIndicesToArgb(before.data(), kCount, argb, out.data());
+        std::vector<std::uint8_t> previous = before;
+        convertChangedIndicesToArgb(after.data(), previous.data(), kCount, argb, out.data());
+        std::vector<std::uint32_t> whole(kCount);
+        convertIndicesToArgb(after.data(), kCount, argb, whole.data());
+        EXPECT_EQ(out, whole);
+        EXPECT_EQ(previous, after);
+    }
+}
+
 TEST(KeySequence, CutsTerminalInputIntoWholeKeys) {
     struct Case {
         const char* name;

@@ -14,6 +14,7 @@ struct Canvas {
     bool rgbaValid = false;
     std::uint32_t rgba[256] = {};  // each entry as the bytes R, G, B, A in memory
     std::uint32_t pixels[kScreenPixels] = {};
+    std::uint8_t indices[kScreenPixels] = {};  // the picture pixels was converted from
 };
 
 Canvas canvas;
@@ -31,13 +32,19 @@ void buildRgbaTable(const ColourTable& colours, std::uint32_t (&rgba)[256]) {
     }
 }
 
+// The frame's RGBA bytes. With the colours unchanged only the pixels that changed since
+// the last frame are converted again.
 const std::uint8_t* expandedPixels(const std::uint8_t* video, const ColourTable& colours) {
     if (!canvas.rgbaValid || !sameColours(canvas.colours, colours)) {
         buildRgbaTable(colours, canvas.rgba);
         canvas.colours = colours;
         canvas.rgbaValid = true;
+        convertIndicesToArgb(video, kScreenPixels, canvas.rgba, canvas.pixels);
+        std::memcpy(canvas.indices, video, kScreenPixels);
+    } else {
+        convertChangedIndicesToArgb(video, canvas.indices, kScreenPixels, canvas.rgba,
+                                    canvas.pixels);
     }
-    convertIndicesToArgb(video, kScreenPixels, canvas.rgba, canvas.pixels);
     return reinterpret_cast<const std::uint8_t*>(canvas.pixels);
 }
 
