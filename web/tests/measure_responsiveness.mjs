@@ -4,6 +4,7 @@
 //            key events, 30 ms apart, with the checker running after each pause
 //   paste    a scene of about 245 KB and 18,700 lines pasted with Ctrl+V over the editor's
 //            selected text, and the 4 s after it
+//   undo     Ctrl+Z once after it (the text before the paste back), and the 4 s after it
 //   bare     the same paste into an empty bare text area with the editor's font and lines
 //            (the browser's own paste, in one task), and the 4 s after it
 // For each: the number of long tasks, the longest, and those over 50 and 200 ms.
@@ -76,6 +77,12 @@ try {
   await pasting.waitForFunction((length) => window.smokedotsPage.editorText().length === length, wait, text.length);
   await new Promise((resolve) => setTimeout(resolve, 4000));
   await report(pasting, 'paste');
+  await pasting.keyboard.down('Control');
+  await pasting.keyboard.press('KeyZ');
+  await pasting.keyboard.up('Control');
+  await pasting.waitForFunction((t) => window.smokedotsPage.editorText() === t, wait, galaxy);
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  await report(pasting, 'undo');
   await pasting.close();
 
   const bare = await browser.newPage();
