@@ -18,6 +18,8 @@
 
 // A slice ends at the first line end after this many characters.
 const kSliceLength = 32000;
+// The last pastes kept to be undone and redone whole (each keeps four texts).
+const kPastesKept = 4;
 
 const escapeMarkup = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
 
@@ -48,7 +50,7 @@ export class LongPaste {
     this.source = source;
     this.progress = progress;
     this.busy = false;
-    this.steps = null;  // the last long paste: its number of undo steps and the texts around them
+    this.pastes = [];  // the last long pastes: their numbers of undo steps and the texts around them
     this.lastText = source.value;
     this.settledWaiters = [];
     // While slices go in (or a paste is undone or redone), the person's edits wait: they
@@ -87,7 +89,7 @@ export class LongPaste {
       else if (end > start) [end, insert] = [end - 1, text.slice(0, -1)];
       else [start, end, insert] = [end - 1, end - 1, `\n${text.slice(0, -1)}`];
     }
-    const steps = { count: 0, before, afterFirst: null, beforeLast: null, after: null };
+    const steps = { count: 0, before, afterFirst: null, beforeLast: null, after: null, caret };
     const slices = slicesOf(insert);
     const lines = (text.match(/\n/g)?.length ?? 0) + 1;
     let done = 0;
@@ -124,7 +126,7 @@ export class LongPaste {
       if (typed) step(() => this.edit(() => document.execCommand('insertText', false, typed)));
       if (source.selectionStart !== caret || source.selectionEnd !== caret) source.setSelectionRange(caret, caret);
       steps.after = source.value;
-      this.steps = steps.moved ? null : steps;
+      if (!steps.moved && steps.count > 1) this.pastes = [...this.pastes.slice(1 - kPastesKept), steps];
       setTimeout(() => this.finish('insertFromPaste'), 0);
     };
     next();
@@ -139,15 +141,15 @@ export class LongPaste {
     const before = this.lastText;
     const text = this.source.value;
     this.lastText = text;
-    const steps = this.steps;
-    if (!steps || steps.count < 2) return false;
-    if (event.inputType === 'historyUndo' && before === steps.after && text === steps.beforeLast) {
-      this.repeat('undo', steps.count - 1, 'Undoing the paste', steps.before);
-      return true;
-    }
-    if (event.inputType === 'historyRedo' && before === steps.before && text === steps.afterFirst) {
-      this.repeat('redo', steps.count - 1, 'Redoing the paste', steps.after);
-      return true;
+    for (const steps of this.pastes) {
+      if (event.inputType === 'historyUndo' && before === steps.after && text === steps.beforeLast) {
+        this.repeat('undo', steps.count - 1, 'Undoing the paste', steps.before);
+        return true;
+      }
+      if (event.inputType === 'historyRedo' && before === steps.before && text === steps.afterFirst) {
+        this.repeat('redo', steps.count - 1, 'Redoing the paste', steps.after, steps.caret);
+        return true;
+      }
     }
     return false;
   }
@@ -157,13 +159,14 @@ export class LongPaste {
     return this.busy ? new Promise((resolve) => this.settledWaiters.push(resolve)) : null;
   }
 
-  // The text was set by other means than an edit: the last paste's steps are history.
+  // The text was set by other means than an edit: the last pastes' steps are history.
   reset() {
-    this.steps = null;
+    this.pastes = [];
     this.lastText = this.source.value;
   }
 
-  repeat(command, count, words, expected) {
+  // caret: where a redo leaves the caret (the browser leaves it where the last step did).
+  repeat(command, count, words, expected, caret = null) {
     this.begin(words);
     let left = count;
     const next = () => {
@@ -174,6 +177,8 @@ export class LongPaste {
         setTimeout(next, 0);
         return;
       }
+      const { source } = this;
+      if (caret !== null && (source.selectionStart !== caret || source.selectionEnd !== caret)) source.setSelectionRange(caret, caret);
       setTimeout(() => this.finish(command === 'undo' ? 'historyUndo' : 'historyRedo'), 0);
     };
     setTimeout(next, 0);

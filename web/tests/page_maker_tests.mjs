@@ -32,6 +32,7 @@ export function aLongPasteStaysInStep(s) {
       await s.waitFor(page, () => !document.getElementById('source').hasAttribute('aria-busy'));
       checkEqual(await page.evaluate(() => window.smokedotsPage.editorText()), want, what);
     };
+    const caret = () => page.evaluate(() => document.getElementById('source').selectionStart);
     const press = async (...keys) => {
       for (const key of keys) await page.keyboard.down(key);
       for (const key of keys.reverse()) await page.keyboard.up(key);
@@ -49,12 +50,12 @@ export function aLongPasteStaysInStep(s) {
       await press(...keys);
       await press('Control', 'KeyV');
       await settled(after, `the text pasted ${what}`);
-      checkEqual(await page.evaluate(() => document.getElementById('source').selectionStart), after.length,
-        `the caret after the paste ${what}`);
+      checkEqual(await caret(), after.length, `the caret after the paste ${what}`);
       await press('Control', 'KeyZ');
       await settled(galaxy, `the paste ${what} undone by one Ctrl+Z`);
       await press('Control', 'KeyY');
       await settled(after, `the paste ${what} redone by one Ctrl+Y`);
+      checkEqual(await caret(), after.length, `the caret after the paste ${what}, redone`);
       await press('Control', 'KeyZ');
       await settled(galaxy, `the paste ${what} undone again`);
     }
