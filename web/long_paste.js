@@ -77,12 +77,12 @@ export class LongPaste {
     const before = source.value;
     const { selectionStart, selectionEnd } = source;
     const caret = selectionStart + text.length;  // where the caret ends, as after the browser's paste
-    // The range [start, end) of the text before that insert replaces. The browser leaves
-    // the caret before a line end that closes an inserted text at the end of the text area;
-    // moved after it, or replacing a selection that ends with the text's last line end, the
-    // paste's steps are slow to undo and are not all redone. There, the text's last line end
-    // stands for the paste's.
-    // Elsewhere at the end, that line end is typed after the slices.
+    // The slices of insert replace [start, end) of the text before, and typed follows them.
+    // At the end of the text area the browser leaves the caret before a line end that
+    // closes an inserted text; the caret moved after it, or a slice that replaces a
+    // selection ending with the text's last line end, makes the paste's steps slow to
+    // undo, and they are not all redone. There the text's own last line end stands for the
+    // paste's, or, without one, the paste's last line end is typed after the slices.
     let [start, end, insert, typed] = [selectionStart, selectionEnd, text, ''];
     if (text.endsWith('\n') && end === before.length) {
       if (!before.endsWith('\n')) [insert, typed] = [text.slice(0, -1), '\n'];
@@ -142,7 +142,8 @@ export class LongPaste {
     const text = this.source.value;
     this.lastText = text;
     for (const steps of this.pastes) {
-      if (event.inputType === 'historyUndo' && before === steps.after && text === steps.beforeLast) {
+      // (Typing just after a paste may have joined its typed last line end's step.)
+      if (event.inputType === 'historyUndo' && before !== text && text === steps.beforeLast) {
         this.repeat('undo', steps.count - 1, 'Undoing the paste', steps.before);
         return true;
       }

@@ -18,8 +18,9 @@ async function allowClipboard(s, page) {
 // selected text: the text arrives whole, and the text area's lines are as tall as the
 // gutter and the underlines take them, so both stay on their lines to the last one. The
 // paste goes in by slices: one Ctrl+Z gives back the text before it and one Ctrl+Y the
-// paste, also for a paste at the end whose line ends the browser turns into '\n' (CR LF
-// and a lone CR; a ␍ stays as it is).
+// paste, with the caret after it, also at the end of a text without a last line end and
+// for a paste whose line ends the browser turns into '\n' (CR LF and a lone CR; a ␍
+// stays as it is).
 export function aLongPasteStaysInStep(s) {
   return async () => {
     const page = await allowClipboard(s, await s.openPage());
@@ -39,29 +40,36 @@ export function aLongPasteStaysInStep(s) {
     };
     const withReturns = `${text.slice(0, 100000).replace(/\n/g, '\r\n')}a ␍ stays\rafter a lone CR\r\n${text.slice(100000)}`;
     const cases = [
-      { what: 'over the whole text', keys: ['Control', 'KeyA'], clip: text, after: text },
-      { what: 'at the end, with CR LF', keys: ['Control', 'End'], clip: withReturns,
+      { what: 'over the whole text', keys: [['Control', 'KeyA']], before: galaxy, clip: text, after: text },
+      { what: 'at the end of a text without a last line end', keys: [['Control', 'End'], ['Backspace']],
+        before: galaxy.slice(0, -1), clip: text, after: galaxy.slice(0, -1) + text },
+      { what: 'at the end, with CR LF', keys: [['Control', 'End']], before: galaxy, clip: withReturns,
         after: galaxy + withReturns.replace(/\r\n?/g, '\n') },
     ];
     // Each case starts from galaxy and ends there, undone.
-    for (const { what, keys, clip, after } of cases) {
+    for (const { what, keys, before, clip, after } of cases) {
       await page.evaluate((t) => navigator.clipboard.writeText(t), clip);
       await page.click('#source');
-      await press(...keys);
+      for (const chord of keys) await press(...chord);
       await press('Control', 'KeyV');
       await settled(after, `the text pasted ${what}`);
       checkEqual(await caret(), after.length, `the caret after the paste ${what}`);
       await press('Control', 'KeyZ');
-      await settled(galaxy, `the paste ${what} undone by one Ctrl+Z`);
+      await settled(before, `the paste ${what} undone by one Ctrl+Z`);
       await press('Control', 'KeyY');
       await settled(after, `the paste ${what} redone by one Ctrl+Y`);
       checkEqual(await caret(), after.length, `the caret after the paste ${what}, redone`);
       await press('Control', 'KeyZ');
-      await settled(galaxy, `the paste ${what} undone again`);
+      await settled(before, `the paste ${what} undone again`);
+      if (before !== galaxy) {
+        await press('Control', 'KeyZ');
+        await settled(galaxy, `the edit before the paste ${what} undone`);
+      }
     }
+    const last = cases[cases.length - 1].after;
     await press('Control', 'KeyY');
-    await settled(cases[1].after, 'the last paste redone');
-    const lines = cases[1].after.split('\n').length;
+    await settled(last, 'the last paste redone');
+    const lines = last.split('\n').length;
     const fit = await page.evaluate((count) => {
       const source = document.getElementById('source');
       const style = getComputedStyle(source);
