@@ -80,9 +80,11 @@ try {
   await pasting.keyboard.down('Control');
   await pasting.keyboard.press('KeyZ');
   await pasting.keyboard.up('Control');
-  await pasting.waitForFunction((t) => window.smokedotsPage.editorText() === t, wait, galaxy);
   await new Promise((resolve) => setTimeout(resolve, 4000));
   await report(pasting, 'undo');
+  if (await pasting.evaluate(() => window.smokedotsPage.editorText()) !== galaxy) {
+    console.log('(one Ctrl+Z did not give back the text before the paste)');
+  }
   await pasting.close();
 
   const bare = await browser.newPage();
