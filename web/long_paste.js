@@ -68,9 +68,14 @@ export class LongPaste {
 
   // Takes over the paste event if its text is long enough to be sliced; returns whether it did.
   take(event, longest) {
+    // A paste while one goes in (from the context menu: the keys wait) would land in it.
+    if (this.busy) {
+      event.preventDefault();
+      return true;
+    }
     const clipboard = event.clipboardData?.getData('text/plain') ?? '';
     // The HTML parser drops U+0000, which a paste keeps.
-    if (this.busy || clipboard.length < longest || clipboard.includes('\0')) return false;
+    if (clipboard.length < longest || clipboard.includes('\0')) return false;
     event.preventDefault();
     const source = this.source;
     const text = pastedText(clipboard);
