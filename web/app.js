@@ -129,6 +129,7 @@ studio = mountStudio({
   container: $('studio'),
   source: $('source'),
   stage: $('stage'),
+  settled: () => editor.settled(),
   live: {
     rerun({ fromStart }) {
       const before = show.active;

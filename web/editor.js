@@ -4,11 +4,12 @@
 // text behind the transparent text area), their messages shown on hover and reached with
 // F8 and Shift+F8. Only the lines in view are drawn, so a scene of many thousand lines
 // costs no more than a short one.
+import { LongPaste } from './long_paste.js';
 import { lineLayout, pictureRows } from './scene_layout.js';
 
 const kRulerColumns = 130;
 const kAnnounceAfterMs = 1000;  // findings said once the list has stood still this long
-// Pasted text from this length on goes in at the caret (see the paste handler).
+// Pasted text from this length on goes in by slices (long_paste.js).
 const kLongPaste = 16384;
 // The browser's insertText command takes time growing with the square of the text's
 // lines (0.3 s for 8 KB of short lines, 15 s for 60 KB): setText makes an undo step only
@@ -40,6 +41,12 @@ export class Editor {
     scale.textContent = rulerScale();
     const update = () => this.update();
     for (const event of ['keyup', 'click', 'select', 'focus']) source.addEventListener(event, update);
+    // A long paste goes in by slices: their input events are held back until the last
+    // has gone in (capturing listeners at the text area run before the page's others).
+    this.longPaste = new LongPaste(source, { progress: (words) => this.showProgress(words) });
+    source.addEventListener('input', (event) => {
+      if (this.longPaste.input(event)) event.stopImmediatePropagation();
+    }, { capture: true });
     // After an edit, the gutter, the ruler and the underlines are drawn with the next
     // frame: reading the text area's new layout within the edit's own task would lay out
     // a long text there, on top of the edit (a paste of 245 KB: 270 ms in one task).
@@ -68,10 +75,12 @@ export class Editor {
       }
     });
     source.addEventListener('mousemove', (event) => this.hover(event));
-    // The browser replaces a selection with a long paste many times slower than it inserts
-    // the same text at the caret (seconds for a few hundred KB): the selection is deleted
-    // first, as an undo step of its own, and the paste goes in at the caret.
+    // A long paste goes in by slices. One the slices cannot carry (a text with U+0000) is
+    // the browser's, which replaces a selection with a long paste many times slower than
+    // it inserts the same text at the caret (seconds for a few hundred KB): the selection
+    // is deleted first, as an undo step of its own, and the paste goes in at the caret.
     source.addEventListener('paste', (event) => {
+      if (this.longPaste.take(event, kLongPaste)) return;
       if (source.selectionStart === source.selectionEnd) return;
       if ((event.clipboardData?.getData('text/plain') ?? '').length < kLongPaste) return;
       document.execCommand('delete', false);
@@ -131,6 +140,7 @@ export class Editor {
     } else {
       this.source.value = text;
     }
+    if (!undone) this.longPaste.reset();
     this.source.setSelectionRange(0, 0);
     this.source.scrollTop = 0;
     this.update(true);
@@ -267,7 +277,20 @@ export class Editor {
     return parseFloat(getComputedStyle(this.source).lineHeight) || 18;
   }
 
+  // A promise of the end of a long paste (or of its undo) under way, or null when none is.
+  settled() {
+    return this.longPaste.settled();
+  }
+
+  // While a long paste goes in, the line above the ruler says how far it is (the input
+  // event after its last slice has the ruler drawn again).
+  showProgress(words) {
+    if (words) this.rulerHelp.textContent = words;
+  }
+
   update(force = false) {
+    // The text of a long paste under way is split once, when it is all in.
+    if (this.longPaste.busy) return;
     const { lines } = this.layout();
     const current = this.lineAt(this.source.selectionStart);
     if (force || lines.length !== this.lineCount || current !== this.currentLine) {
@@ -281,6 +304,7 @@ export class Editor {
 
   // The numbers of the lines in view, moved to match the text area's scroll position.
   renderGutter() {
+    if (this.longPaste.busy) return;
     const lineHeight = this.lineHeight();
     const top = this.source.scrollTop;
     const first = Math.max(0, Math.floor(top / lineHeight) - 1);

@@ -66,8 +66,10 @@ export function restoreFocus(container, key, held = null) {
 // Text fields keep their own undo while they hold typing not yet committed by a change.
 const kTyping = new Set(['text', 'number', 'search']);
 
-// undone(before): the text was undone or redone from before, by a key on a control.
-export function keepUndoOnControls(container, source, undone = () => {}) {
+// undone(before): the text was undone or redone from before, by a key on a control;
+// called once the editor has settled (settled(): a promise of the end of the steps that
+// follow an undo, for a long paste, or null).
+export function keepUndoOnControls(container, source, undone = () => {}, settled = () => null) {
   const typing = new WeakSet();
   container.addEventListener('input', (event) => {
     if (kTyping.has(event.target.type)) typing.add(event.target);
@@ -79,6 +81,7 @@ export function keepUndoOnControls(container, source, undone = () => {}) {
     const command = key === 'z' ? (event.shiftKey ? 'redo' : 'undo') : key === 'y' && !event.shiftKey ? 'redo' : null;
     if (!command || typing.has(event.target)) return;
     event.preventDefault();
+    if (settled()) return;  // the editor's steps under way come first
     const target = event.target;
     const focusKey = focusKeyOf(container, target);
     source.focus({ preventScroll: true });
@@ -88,6 +91,8 @@ export function keepUndoOnControls(container, source, undone = () => {}) {
     source.scrollLeft = scrollLeft;
     if (target.isConnected) target.focus({ preventScroll: true });
     else restoreFocus(container, focusKey, target);
-    undone(before);
+    const pending = settled();
+    if (pending) pending.then(() => undone(before));
+    else undone(before);
   });
 }

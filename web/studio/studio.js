@@ -24,10 +24,12 @@ export function structureOf(text) {
 
 export class Studio {
   // source: the editor's text area; stage: the element holding the screen; live: { rerun({
-  // fromStart }) } runs the show on the editor's new text.
-  constructor({ container, source, stage, live }) {
+  // fromStart }) } runs the show on the editor's new text; settled(): a promise of the end
+  // of the editor's edit under way (a long paste undone by steps), or null.
+  constructor({ container, source, stage, live, settled = () => null }) {
     this.source = source;
     this.live = live;
+    this.settled = settled;
     this.liveToggle = el('input', { type: 'checkbox', checked: true });
     this.painter = new Painter(this);
     this.palette = new PaletteEditor(this);
@@ -47,7 +49,7 @@ export class Studio {
     this.container = container;
     keepPreviewInView(stage, container);
     source.addEventListener('input', () => this.refresh());
-    keepUndoOnControls(container, source, (before) => this.runChanged(before));
+    keepUndoOnControls(container, source, (before) => this.runChanged(before), settled);
     // The painter shows the picture the caret is in.
     const follow = () => {
       if (document.activeElement !== source) return;
@@ -80,6 +82,8 @@ export class Studio {
   // focus stays on the control, or goes to focus (a data-focus key: where a moved row's
   // control now is) or to the rebuilt control's twin.
   change(newText, { focus = null } = {}) {
+    // While the editor puts a long paste in by steps, the text is not the control's to write.
+    if (this.settled()) return;
     const before = this.text;
     const held = document.activeElement;
     const focusKey = focus ?? focusKeyOf(this.container);

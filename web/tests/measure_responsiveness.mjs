@@ -4,6 +4,9 @@
 //            key events, 30 ms apart, with the checker running after each pause
 //   paste    a scene of about 245 KB and 18,700 lines pasted with Ctrl+V over the editor's
 //            selected text, and the 4 s after it
+//   undo     Ctrl+Z once after it (the text before the paste back), and the 4 s after it
+//   bare     the same paste into an empty bare text area with the editor's font and lines
+//            (the browser's own paste, in one task), and the 4 s after it
 // For each: the number of long tasks, the longest, and those over 50 and 200 ms.
 // Usage: node web/tests/measure_responsiveness.mjs [SITE]   (default build-web/site)
 import fs from 'node:fs';
@@ -62,9 +65,9 @@ try {
   if (playing !== 'playing') console.log(`(the show was ${playing} at the end)`);
   await typing.close();
 
-  const pasting = await openPage();
   let text = galaxy;
   for (let i = 0; text.length < 245000; i += 1) text += `# ${String(i).padStart(10, '0')}\n`;
+  const pasting = await openPage();
   await pasting.evaluate((t) => navigator.clipboard.writeText(t), text);
   await pasting.click('#source');
   await pasting.keyboard.down('Control');
@@ -74,7 +77,38 @@ try {
   await pasting.waitForFunction((length) => window.smokedotsPage.editorText().length === length, wait, text.length);
   await new Promise((resolve) => setTimeout(resolve, 4000));
   await report(pasting, 'paste');
+  await pasting.keyboard.down('Control');
+  await pasting.keyboard.press('KeyZ');
+  await pasting.keyboard.up('Control');
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  await report(pasting, 'undo');
+  if (await pasting.evaluate(() => window.smokedotsPage.editorText()) !== galaxy) {
+    console.log('(one Ctrl+Z did not give back the text before the paste)');
+  }
   await pasting.close();
+
+  const bare = await browser.newPage();
+  await bare.setViewport({ width: 1280, height: 800 });
+  await bare.goto(server.url);
+  await bare.setContent(`<!doctype html><meta charset="utf-8"><style>
+    textarea { font: 13px/18px "DejaVu Sans Mono", monospace; white-space: pre; tab-size: 8; width: 640px;
+      height: 60vh; padding: 0.4em; border: 0; resize: none; }</style>
+    <textarea id="source" spellcheck="false" wrap="off" autocapitalize="off" autocomplete="off"></textarea>`);
+  await bare.evaluate((t) => navigator.clipboard.writeText(t), text);
+  await bare.click('#source');
+  await bare.evaluate(() => {
+    window.longTasks = [];
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) window.longTasks.push(entry.duration);
+    }).observe({ type: 'longtask' });
+  });
+  await bare.keyboard.down('Control');
+  await bare.keyboard.press('KeyV');
+  await bare.keyboard.up('Control');
+  await bare.waitForFunction((length) => document.getElementById('source').value.length === length, wait, text.length);
+  await new Promise((resolve) => setTimeout(resolve, 4000));
+  await report(bare, 'bare');
+  await bare.close();
 } finally {
   await browser.close();
   server.close();

@@ -16,22 +16,60 @@ async function allowClipboard(s, page) {
 
 // A scene of about 245 KB and 18,700 lines, pasted with Ctrl+V over the editor's
 // selected text: the text arrives whole, and the text area's lines are as tall as the
-// gutter and the underlines take them, so both stay on their lines to the last one.
+// gutter and the underlines take them, so both stay on their lines to the last one. The
+// paste goes in by slices: one Ctrl+Z gives back the text before it and one Ctrl+Y the
+// paste, with the caret after it, also at the end of a text without a last line end and
+// for a paste whose line ends the browser turns into '\n' (CR LF and a lone CR; a ␍
+// stays as it is).
 export function aLongPasteStaysInStep(s) {
   return async () => {
     const page = await allowClipboard(s, await s.openPage());
     await s.waitForPrompt(page);
-    let text = fs.readFileSync(s.fromProject('examples/galaxy.scene'), 'utf8');
+    const galaxy = fs.readFileSync(s.fromProject('examples/galaxy.scene'), 'utf8');
+    let text = galaxy;
     for (let i = 0; text.length < 245000; i += 1) text += `# ${String(i).padStart(10, '0')}\n`;
-    await page.evaluate((t) => navigator.clipboard.writeText(t), text);
-    await page.click('#source');
-    await page.keyboard.down('Control');
-    await page.keyboard.press('KeyA');
-    await page.keyboard.press('KeyV');
-    await page.keyboard.up('Control');
-    await s.waitFor(page, (length) => window.smokedotsPage.editorText().length === length, text.length);
-    checkEqual(await page.evaluate(() => window.smokedotsPage.editorText()), text, 'the pasted text');
-    const lines = text.split('\n').length;
+    // The steps of a paste, and of its undo and redo, begin within the key's own event.
+    const settled = async (want, what) => {
+      await s.waitFor(page, () => !document.getElementById('source').hasAttribute('aria-busy'));
+      checkEqual(await page.evaluate(() => window.smokedotsPage.editorText()), want, what);
+    };
+    const caret = () => page.evaluate(() => document.getElementById('source').selectionStart);
+    const press = async (...keys) => {
+      for (const key of keys) await page.keyboard.down(key);
+      for (const key of keys.reverse()) await page.keyboard.up(key);
+    };
+    const withReturns = `${text.slice(0, 100000).replace(/\n/g, '\r\n')}a ␍ stays\rafter a lone CR\r\n${text.slice(100000)}`;
+    const cases = [
+      { what: 'over the whole text', keys: [['Control', 'KeyA']], before: galaxy, clip: text, after: text },
+      { what: 'at the end of a text without a last line end', keys: [['Control', 'End'], ['Backspace']],
+        before: galaxy.slice(0, -1), clip: text, after: galaxy.slice(0, -1) + text },
+      { what: 'at the end, with CR LF', keys: [['Control', 'End']], before: galaxy, clip: withReturns,
+        after: galaxy + withReturns.replace(/\r\n?/g, '\n') },
+    ];
+    // Each case starts from galaxy and ends there, undone.
+    for (const { what, keys, before, clip, after } of cases) {
+      await page.evaluate((t) => navigator.clipboard.writeText(t), clip);
+      await page.click('#source');
+      for (const chord of keys) await press(...chord);
+      await press('Control', 'KeyV');
+      await settled(after, `the text pasted ${what}`);
+      checkEqual(await caret(), after.length, `the caret after the paste ${what}`);
+      await press('Control', 'KeyZ');
+      await settled(before, `the paste ${what} undone by one Ctrl+Z`);
+      await press('Control', 'KeyY');
+      await settled(after, `the paste ${what} redone by one Ctrl+Y`);
+      checkEqual(await caret(), after.length, `the caret after the paste ${what}, redone`);
+      await press('Control', 'KeyZ');
+      await settled(before, `the paste ${what} undone again`);
+      if (before !== galaxy) {
+        await press('Control', 'KeyZ');
+        await settled(galaxy, `the edit before the paste ${what} undone`);
+      }
+    }
+    const last = cases[cases.length - 1].after;
+    await press('Control', 'KeyY');
+    await settled(last, 'the last paste redone');
+    const lines = last.split('\n').length;
     const fit = await page.evaluate((count) => {
       const source = document.getElementById('source');
       const style = getComputedStyle(source);

@@ -452,7 +452,7 @@ try {
     ['findings are underlined, reached with F8 and Shift+F8 and shown on hover', use.findingsAreUnderlined(session)],
     ['the gallery shows every bundled scene with its description and frame 300', use.theGalleryShowsEveryScene(session)],
     ['edits are kept: replaced ones one undo away, drafts offered after a reload, files opened', use.editsAreKept(session)],
-    ['a 245 KB paste arrives whole and its gutter stays on its lines', maker.aLongPasteStaysInStep(session)],
+    ['a 245 KB paste arrives whole, is one undo step, and its gutter stays on its lines', maker.aLongPasteStaysInStep(session)],
     ['a hidden tab pauses the show and plays it again when seen', maker.aHiddenTabPausesTheShow(session)],
     ['a link or a seek at frame 1 holds the native frame 1; a far frame is asked for', maker.frameOneIsAFrame(session)],
     ['Embed copies an iframe; the embed shows a poster at rest and keeps a heading', maker.embedShowsAPoster(session)],
