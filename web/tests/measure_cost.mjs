@@ -132,12 +132,17 @@ try {
       // the browser's own threads: given apart, as the cost of starting.
       const starting = await measured(settleSeconds);
       if (round === 1) console.log(`${size}  the show's first ${settleSeconds} s: ${starting.text}`);
-      const framesBefore = await page.evaluate(() => window.smokedotsPage.state().framesPresented);
-      const started = Date.now();
+      // The rate from the worker's news of its frames (once a second, with their time).
+      const news = () => page.evaluate(() => {
+        const { framesPresented, lastPresentMs } = window.smokedotsPage.state();
+        return { framesPresented, lastPresentMs };
+      });
+      const before = await news();
       const paced = await measured(seconds);
-      const frames = (await page.evaluate(() => window.smokedotsPage.state().framesPresented)) - framesBefore;
+      const after = await news();
+      const rate = (1000 * (after.framesPresented - before.framesPresented)) / (after.lastPresentMs - before.lastPresentMs);
       shows.push(paced);
-      console.log(`${size}  paced show:         ${paced.text}, ${(frames / ((Date.now() - started) / 1000)).toFixed(1)} frames/s`);
+      console.log(`${size}  paced show:         ${paced.text}, ${rate.toFixed(1)} frames/s`);
       await page.keyboard.press('KeyQ');
       await page.waitForFunction(() => window.smokedotsPage.state().ended, wait);
       if (round === 1) console.log(`${size}  after the report:   ${await share(seconds)}`);
