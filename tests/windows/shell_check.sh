@@ -107,11 +107,17 @@ case_window_without_console() {
   [ "$status" = 0 ] || { fail "status $status after the report's key"; return 1; }
 }
 
+# The small launcher that starts a program as Explorer does (no standard output), built
+# once for the cases that need it.
+launcher() {
+  [ -x "$work/launch.exe" ] || x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
+    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+}
+
 # Started as Explorer starts it, without any standard output: the show is no failure
 # for having nowhere to write its text (status 0, not 1).
 case_window_without_output() {
-  x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
-    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+  launcher || return 1
   (cd "$folder" && exec wine "$work/launch.exe" "smokedotsw.exe --fps=0 --frames=70 galaxy" \
     </dev/null >/dev/null 2>"$work/err") &
   show_pid=$!
@@ -122,8 +128,7 @@ case_window_without_output() {
 
 # Double-clicked in Explorer, with no scene named: the bundled galaxy, not an error.
 case_window_double_clicked() {
-  [ -x "$work/launch.exe" ] || x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
-    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+  launcher || return 1
   (cd "$folder" && exec wine "$work/launch.exe" "smokedotsw.exe" </dev/null >/dev/null 2>"$work/err") &
   show_pid=$!
   local window
@@ -139,8 +144,7 @@ case_window_double_clicked() {
 # not lost with standard error: the window shows it, its title says how it goes away, and
 # a key ends the program with the error's status.
 case_window_error_without_console() {
-  [ -x "$work/launch.exe" ] || x86_64-w64-mingw32-g++-posix -O2 -static -o "$work/launch.exe" \
-    "$source_dir/tests/windows/launch_without_output.cpp" || { fail "the launcher did not build"; return 1; }
+  launcher || return 1
   (cd "$folder" && exec wine "$work/launch.exe" "smokedotsw.exe --scale=1 missing.scene" \
     </dev/null >/dev/null 2>"$work/err") &
   show_pid=$!
