@@ -338,9 +338,15 @@ export function studioTests({ openPage, closePage, native, waitFor, waitForPromp
     await waitForPrompt(page);
     await setNumber(page, 'input[type=number][data-setting="hx"]', 20);
     await page.click('xpath/.//label[contains(., "Show where dots leave the screen")]');
+    // The overlay follows the text: a reach computed before the setting's change reached
+    // the studio is drawn again after it, so the test waits for the clipped line a while.
+    const clipped = (line) => /dots leave the screen at \d+ of \d+ angles/.test(line);
     await waitFor(page, () => document.querySelectorAll('.reach-summary li').length > 0);
+    await page.waitForFunction(() => [...document.querySelectorAll('.reach-summary li')]
+      .some((item) => /dots leave the screen at \d+ of \d+ angles/.test(item.textContent)), { timeout: 5000 })
+      .catch(() => {});
     const lines = await page.$$eval('.reach-summary li', (items) => items.map((item) => item.textContent));
-    check(lines.some((line) => /dots leave the screen at \d+ of \d+ angles/.test(line)), lines.join('; '));
+    check(lines.some(clipped), lines.join('; '));
     const red = await page.$eval('.reach-overlay', (canvas) => {
       const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
       let spots = 0;
